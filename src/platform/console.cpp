@@ -1,0 +1,153 @@
+#include "console.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "error.h"
+#include "options.h"
+#include "output.h"
+#include "recorder.h"
+
+struct Console::State {
+    Options options;
+    bool open = false;
+    std::unique_ptr<Surface> picture;   // what was last copied onto the console
+    std::unique_ptr<Output> output;     // null when headless
+    std::unique_ptr<Recorder> recorder;
+    long frames = 0;                    // frames presented so far
+    long last_poll_frame = -1;          // frame count at the previous key() poll
+    bool key_waiting = false;
+};
+
+Console::Console() : state(new State)
+{
+    read_option_sources(state->options);
+}
+
+Console::~Console() noexcept(false)
+{
+    // The picture may be left locked by an error; the console's own storage
+    // is not the demo's to unlock, so don't turn that into a second error.
+    if (state->picture && std::uncaught_exceptions() == 0) {
+        try {
+            state->picture->unlock();
+        } catch (const Error &) {
+        }
+    }
+    close();
+}
+
+bool Console::option(const char *option)
+{
+    return apply_option(state->options, option ? option : "");
+}
+
+void Console::open(const char *title, int width, int height, const Format &format, int pages)
+{
+    (void)pages;
+    close();
+    auto picture = std::make_unique<Surface>(width, height, format);
+    std::unique_ptr<Output> output;
+    if (!state->options.headless)
+        output = open_display_output(title, width, height, format, state->options);
+    std::unique_ptr<Recorder> recorder;
+    if (!state->options.record.empty())
+        recorder = std::make_unique<Recorder>(state->options.record);
+    state->picture = std::move(picture);
+    state->output = std::move(output);
+    state->recorder = std::move(recorder);
+    state->frames = 0;
+    state->last_poll_frame = -1;
+    state->key_waiting = false;
+    state->open = true;
+}
+
+void Console::close()
+{
+    state->output.reset();
+    state->recorder.reset();
+    if (state->picture) {
+        try {
+            state->picture->unlock();
+        } catch (const Error &) {
+        }
+        state->picture.reset();
+    }
+    state->open = false;
+}
+
+namespace {
+
+Surface &picture_of(const std::unique_ptr<Surface> &picture)
+{
+    if (!picture)
+        throw Error("console is not open");
+    return *picture;
+}
+
+} // namespace
+
+void Console::update()
+{
+    Surface &picture = picture_of(state->picture);
+    const void *pixels = picture.lock();
+    try {
+        if (state->recorder)
+            state->recorder->write(pixels, picture.width(), picture.height(), picture.pitch(),
+                                   picture.format());
+        if (state->output)
+            state->output->present(pixels, picture.width(), picture.height(), picture.pitch(),
+                                   picture.format());
+    } catch (...) {
+        picture.unlock();
+        throw;
+    }
+    picture.unlock();
+    state->frames++;
+}
+
+bool Console::key()
+{
+    if (state->key_waiting)
+        return true;
+    const Options &options = state->options;
+    if (options.key_after >= 0 && state->frames >= options.key_after)
+        state->key_waiting = true;
+    else if (state->output && state->output->key())
+        state->key_waiting = true;
+    else if (state->open && !state->output && state->last_poll_frame == state->frames)
+        // Headless, nobody can press a key: a second poll with no frame in
+        // between is a program waiting for one, so let it go on.
+        state->key_waiting = true;
+    state->last_poll_frame = state->frames;
+    return state->key_waiting;
+}
+
+void *Console::lock() { return picture_of(state->picture).lock(); }
+
+void Console::unlock() { picture_of(state->picture).unlock(); }
+
+void Console::copy(BaseSurface &surface) { picture_of(state->picture).copy(surface); }
+
+void Console::load(const void *pixels, int width, int height, int pitch, const Format &format,
+                   const Palette &palette)
+{
+    try {
+        picture_of(state->picture).load(pixels, width, height, pitch, format, palette);
+    } catch (const Error &error) {
+        throw Error("Could not load console", error);
+    }
+}
+
+void Console::palette(const Palette &palette) { picture_of(state->picture).palette(palette); }
+
+const Palette &Console::palette() const { return picture_of(state->picture).palette(); }
+
+int Console::width() const { return picture_of(state->picture).width(); }
+
+int Console::height() const { return picture_of(state->picture).height(); }
+
+int Console::pitch() const { return picture_of(state->picture).pitch(); }
+
+const Format &Console::format() const { return picture_of(state->picture).format(); }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "format.h"
+#include "surface.h"
+
+// The display: a window, the whole screen, or nothing at all (headless),
+// chosen by options. A picture copied onto the console is shown by update().
+class Console : public BaseSurface {
+public:
+    // Reads the option files and PTC_OPTIONS.
+    Console();
+    ~Console() noexcept(false) override;
+
+    Console(const Console &) = delete;
+    Console &operator=(const Console &) = delete;
+
+    // Applies one option before open(); returns whether it was understood.
+    bool option(const char *option);
+    // "Cannot open X display" when no display can be had.
+    void open(const char *title, int width, int height, const Format &format, int pages = 0);
+    void close();
+    // Shows the last copied picture and returns once the display has it.
+    void update();
+    // Never blocks; true from the first waiting key event on (it stays waiting).
+    bool key();
+
+    void *lock() override;
+    void unlock() override;
+    void copy(BaseSurface &surface) override;
+    void load(const void *pixels, int width, int height, int pitch,
+              const Format &format, const Palette &palette) override;
+    void palette(const Palette &palette) override;
+    const Palette &palette() const override;
+    int width() const override;
+    int height() const override;
+    int pitch() const override;
+    const Format &format() const override;
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};

@@ -1,0 +1,20 @@
+#include "error.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+Error::Error(const char *message) : text(message) {}
+
+Error::Error(const std::string &message) : text(message) {}
+
+Error::Error(const char *message, const Error &error)
+    : text(std::string(message) + "\n" + error.text) {}
+
+const char *Error::message() const { return text.c_str(); }
+
+void Error::report() const
+{
+    std::fprintf(stderr, "error: %s\n", text.c_str());
+    std::fflush(stderr);
+    std::exit(1);
+}

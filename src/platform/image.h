@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "format.h"
+#include "palette.h"
+#include "surface.h"
+
+// A picture read whole from a PNG file: 24-bit truecolour, 32-bit
+// truecolour with alpha in the top byte, or 8-bit indexed with a palette.
+class Image {
+public:
+    // Reads and decodes the whole file; throws Error, and then no image exists.
+    explicit Image(const char *filename);
+    ~Image();
+
+    Image(const Image &) = delete;
+    Image &operator=(const Image &) = delete;
+
+    // The whole picture onto the whole surface, in the surface's format;
+    // for an indexed picture the surface's palette becomes the image's.
+    void copy(BaseSurface &surface) const;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int pitch() const { return pitch_; }
+    const Format &format() const { return format_; }
+    const Palette &palette() const { return palette_; }
+    bool indexed() const { return indexed_; }
+    const unsigned char *pixels() const { return pixels_.get(); }
+
+private:
+    int width_ = 0, height_ = 0, pitch_ = 0;
+    Format format_;
+    Palette palette_;
+    bool indexed_ = false;
+    std::unique_ptr<unsigned char[]> pixels_;
+};

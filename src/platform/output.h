@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+
+#include "format.h"
+#include "options.h"
+
+// Where the console's frames go: a window or the whole screen.
+class Output {
+public:
+    virtual ~Output() = default;
+    // Shows a picture in the console's format and returns once the display has it.
+    virtual void present(const void *pixels, int width, int height, int pitch, const Format &format) = 0;
+    // Whether a key event has arrived since the output was opened; never blocks.
+    virtual bool key() = 0;
+};
+
+// The X11 output; throws Error("Cannot open X display") when there is none.
+std::unique_ptr<Output> open_display_output(const char *title, int width, int height,
+                                            const Format &format, const Options &options);

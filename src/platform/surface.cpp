@@ -1,0 +1,68 @@
+#include "surface.h"
+
+#include <cstdio>
+#include <exception>
+#include <limits>
+#include <new>
+
+#include "convert.h"
+#include "error.h"
+
+Surface::Surface(int width, int height, const Format &format)
+    : width_(width), height_(height), pitch_(0), format_(format)
+{
+    if (width <= 0 || height <= 0)
+        throw Error("zero surface size");
+    long long pitch = static_cast<long long>(width) * format.bytes();
+    long long size = pitch * height;
+    if (format.bytes() == 0 || pitch > std::numeric_limits<int>::max() ||
+        size > static_cast<long long>(std::numeric_limits<int>::max()))
+        throw Error("could not allocate surface pixels");
+    pitch_ = static_cast<int>(pitch);
+    pixels_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]());
+    if (!pixels_)
+        throw Error("could not allocate surface pixels");
+}
+
+Surface::~Surface() noexcept(false)
+{
+    if (!locked_)
+        return;
+    // Throwing now would end the process in std::terminate.
+    if (std::uncaught_exceptions() > 0) {
+        std::fprintf(stderr, "error: surface is still locked\n");
+        return;
+    }
+    throw Error("surface is still locked");
+}
+
+void *Surface::lock()
+{
+    if (locked_)
+        throw Error("surface is already locked");
+    locked_ = true;
+    return pixels_.get();
+}
+
+void Surface::unlock()
+{
+    if (!locked_)
+        throw Error("surface is not locked");
+    locked_ = false;
+}
+
+void Surface::copy(BaseSurface &surface)
+{
+    surface.load(pixels_.get(), width_, height_, pitch_, format_, palette_);
+}
+
+void Surface::load(const void *pixels, int width, int height, int pitch,
+                   const Format &format, const Palette &palette)
+{
+    convert_picture(pixels, width, height, pitch, format, palette,
+                    pixels_.get(), width_, height_, pitch_, format_);
+}
+
+void Surface::palette(const Palette &palette) { palette_ = palette; }
+
+const Palette &Surface::palette() const { return palette_; }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "format.h"
+#include "palette.h"
+
+// Anything a picture can be copied onto: a memory surface or the console.
+class BaseSurface {
+public:
+    virtual ~BaseSurface() noexcept(false) = default;
+
+    // Pixel access bracket. lock() gives pixel (0, 0); rows are pitch() bytes apart.
+    virtual void *lock() = 0;
+    virtual void unlock() = 0;
+
+    // Whole of this surface onto the whole of `surface`, in its format.
+    virtual void copy(BaseSurface &surface) = 0;
+    // Whole of the given picture onto the whole of this surface, converted
+    // into this surface's format and stretched (nearest) where sizes differ.
+    virtual void load(const void *pixels, int width, int height, int pitch,
+                      const Format &format, const Palette &palette) = 0;
+
+    virtual void palette(const Palette &palette) = 0;
+    virtual const Palette &palette() const = 0;
+
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual int pitch() const = 0;
+    virtual const Format &format() const = 0;
+};
+
+// A picture in memory, cleared to 0 when made; pitch is exactly width × bytes.
+class Surface : public BaseSurface {
+public:
+    Surface(int width, int height, const Format &format);
+    // Destroying a locked surface is an error ("surface is still locked");
+    // while another error unwinds the stack it is only reported.
+    ~Surface() noexcept(false) override;
+
+    Surface(const Surface &) = delete;
+    Surface &operator=(const Surface &) = delete;
+
+    void *lock() override;
+    void unlock() override;
+    void copy(BaseSurface &surface) override;
+    void load(const void *pixels, int width, int height, int pitch,
+              const Format &format, const Palette &palette) override;
+    void palette(const Palette &palette) override;
+    const Palette &palette() const override;
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    int pitch() const override { return pitch_; }
+    const Format &format() const override { return format_; }
+
+private:
+    int width_, height_, pitch_;
+    Format format_;
+    Palette palette_;
+    std::unique_ptr<uint8_t[]> pixels_;
+    bool locked_ = false;
+};

@@ -1,0 +1,109 @@
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "error.h"
+#include "format.h"
+#include "support.h"
+#include "surface.h"
+
+namespace {
+
+std::string message_of(void (*action)())
+{
+    try {
+        action();
+    } catch (const Error &error) {
+        return error.message();
+    }
+    return "(no error)";
+}
+
+} // namespace
+
+TEST(Surface, StartsClearedWithTightPitch)
+{
+    Surface surface(7, 3, demo_format());
+    EXPECT_EQ(surface.pitch(), 28);
+    auto *words = static_cast<uint32_t *>(surface.lock());
+    for (int i = 0; i < 21; i++)
+        EXPECT_EQ(words[i], 0u) << i;
+    surface.unlock();
+}
+
+TEST(Surface, LockErrors)
+{
+    EXPECT_EQ(message_of([] {
+                  Surface surface(4, 4, demo_format());
+                  surface.lock();
+                  surface.lock();
+              }),
+              "surface is already locked");
+    EXPECT_EQ(message_of([] {
+                  Surface surface(4, 4, demo_format());
+                  surface.unlock();
+              }),
+              "surface is not locked");
+    EXPECT_EQ(message_of([] {
+                  Surface surface(4, 4, demo_format());
+                  surface.lock();
+              }),
+              "surface is still locked");
+    EXPECT_EQ(message_of([] { Surface surface(0, 4, demo_format()); }), "zero surface size");
+    EXPECT_EQ(message_of([] { Surface surface(4, -1, demo_format()); }), "zero surface size");
+    EXPECT_EQ(message_of([] { Surface surface(1 << 20, 1 << 20, demo_format()); }),
+              "could not allocate surface pixels");
+    EXPECT_EQ(message_of([] { Format format(12, 0xf00, 0xf0, 0xf, 0); }), "unsupported bits per pixel");
+}
+
+TEST(Surface, LockedSurfaceDuringUnwindingIsOnlyReported)
+{
+    // A second exception from the destructor would end in std::terminate.
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(
+        {
+            Surface surface(4, 4, demo_format());
+            surface.lock();
+            throw Error("first");
+        },
+        Error);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: surface is still locked\n");
+}
+
+TEST(Surface, CopyWithEqualFormatsKeepsEveryBit)
+{
+    Surface source(5, 4, demo_format());
+    auto *words = static_cast<uint32_t *>(source.lock());
+    for (int i = 0; i < 20; i++)
+        words[i] = 0x9e3779b9u * (i + 1);
+    source.unlock();
+
+    Surface destination(5, 4, demo_format());
+    source.copy(destination);
+    auto *copied = static_cast<uint32_t *>(destination.lock());
+    for (int i = 0; i < 20; i++)
+        EXPECT_EQ(copied[i], 0x9e3779b9u * (i + 1)) << i;
+    destination.unlock();
+}
+
+TEST(Surface, CopyStretchesNearest)
+{
+    Surface source(2, 2, demo_format());
+    auto *words = static_cast<uint32_t *>(source.lock());
+    words[0] = 0xff000001;
+    words[1] = 2;
+    words[2] = 3;
+    words[3] = 4;
+    source.unlock();
+
+    Surface destination(4, 4, demo_format());
+    source.copy(destination);
+    auto *out = static_cast<uint32_t *>(destination.lock());
+    const uint32_t expected[16] = {0xff000001, 0xff000001, 2, 2, 0xff000001, 0xff000001, 2, 2,
+                                   3, 3, 4, 4, 3, 3, 4, 4};
+    for (int i = 0; i < 16; i++)
+        EXPECT_EQ(out[i], expected[i]) << i;
+    destination.unlock();
+}

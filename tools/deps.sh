@@ -1,0 +1,30 @@
+#!/bin/bash
+# Installs the Debian packages that dorbo3 needs: "build" for playing,
+# "test" for the whole test suite. As root it runs apt-get; otherwise it
+# prints the apt-get line to run and fails if anything is missing.
+set -euo pipefail
+
+build_packages="cmake g++ make pkg-config libpng-dev libx11-dev libxext-dev libxxf86dga-dev libxxf86vm-dev libpixman-1-dev"
+test_packages="googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-xlib clang libclang-rt-14-dev llvm valgrind xserver-xorg-core xserver-xorg-video-dummy"
+
+wanted="$build_packages"
+if [ "${1:-build}" = test ]; then
+    wanted="$wanted $test_packages"
+fi
+
+missing=""
+for package in $wanted; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $package"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "dorbo3 needs these packages; install them with:" >&2
+    echo "  sudo apt-get install -y$missing" >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends $missing
