@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+
+#include "sprite.h"
+
+// Draws one record into the 320 × 200 frame buffer `pixel` for the camera
+// offset (crx, cry) and zoom crz: projected, clipped, sampled nearest, and
+// copied, blended or skipped by the transparency of each picture pixel.
+void affimg(const shmil &blick, float crx, float cry, float crz, uint32_t *pixel);
