@@ -65,7 +65,6 @@ struct Windows {
     int loads;                    // vectors per window
     int32_t base[41];
     alignas(32) int32_t index[41][8];
-    alignas(32) int32_t beyond[41][most_loads - 1][8];   // lanes from vector j + 1 on
 };
 
 int window_count(const Windows &windows) { return windows.whole + (windows.overlap ? 1 : 0); }
@@ -96,8 +95,6 @@ void prepare(const SpriteRows &job, Windows &windows)
         windows.base[c] = base;
         for (int i = 0; i < 8; i++) {
             windows.index[c][i] = columns[i] - base;
-            for (int j = 1; j < windows.loads; j++)
-                windows.beyond[c][j - 1][i] = columns[i] - base >= 8 * j ? -1 : 0;
         }
     }
 }
@@ -110,8 +107,7 @@ inline __m256i pick(const uint32_t *source, const Windows &windows, int c)
     __m256i words = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(at), index);
     for (int j = 1; j < loads; j++) {
         __m256i next = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(at + j), index);
-        __m256i beyond = _mm256_load_si256(reinterpret_cast<const __m256i *>(windows.beyond[c][j - 1]));
-        words = _mm256_blendv_epi8(words, next, beyond);
+        words = _mm256_blendv_epi8(words, next, _mm256_cmpgt_epi32(index, _mm256_set1_epi32(8 * j - 1)));
     }
     return words;
 }
