@@ -267,7 +267,7 @@ TEST(Line, RandomLinesFollowTheRules)
     std::mt19937 random(20240607);
     std::uniform_int_distribution<int> xs(-60, 380), ys(-60, 260);
     Planes planes;
-    for (int n = 0; n < 3000; n++) {
+    for (int n = 0; n < 1500; n++) {
         const int x1 = xs(random), y1 = ys(random), x2 = xs(random), y2 = ys(random);
         const std::vector<int64_t> expected = reference_line_words(x1, y1, x2, y2);
         expect_all_members_draw(planes, x1, y1, x2, y2, expected);

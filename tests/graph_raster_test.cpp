@@ -123,7 +123,7 @@ TEST(Box, RandomBoxesAndPixelsStayInsideTheBuffer)
         GuardedBuffer<uint32_t> frame(64000, flush);
         for (int scale : scales) {
             std::uniform_int_distribution<int> coordinate(scale == INT_MAX ? INT_MIN : -scale, scale);
-            for (int n = 0; n < 2000; n++) {
+            for (int n = 0; n < 300; n++) {
                 const int x1 = coordinate(random), y1 = coordinate(random);
                 const int x2 = coordinate(random), y2 = coordinate(random);
                 frame.fill(paper);

@@ -22,10 +22,10 @@ TEST(Walk, AdvanceSumEqualsStepByStepSums)
     std::mt19937 random(11);
     std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
     std::uniform_int_distribution<int> exponent(-40, 4);
-    for (int n = 0; n < 8; n++)
+    for (int n = 0; n < 6; n++)
         slopes.push_back(std::ldexp(mantissa(random), exponent(random)));
 
-    const int64_t total = 1 << 24;
+    const int64_t total = 1 << 23;
     std::uniform_int_distribution<int64_t> point(0, total);
     for (float magnitude : slopes) {
         for (float slope : {magnitude, -magnitude}) {

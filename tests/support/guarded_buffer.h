@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 // An array of `count` elements between two inaccessible pages: a stray
@@ -42,10 +43,17 @@ public:
     size_t size() const { return count_; }
     T &operator[](size_t i) { return data_[i]; }
 
+    // Doubling copies: fast even in an unoptimised sanitizer build.
     void fill(T value)
     {
-        for (size_t i = 0; i < count_; i++)
-            data_[i] = value;
+        if (count_ == 0)
+            return;
+        data_[0] = value;
+        for (size_t done = 1; done < count_;) {
+            const size_t chunk = done < count_ - done ? done : count_ - done;
+            std::memcpy(data_ + done, data_, chunk * sizeof(T));
+            done += chunk;
+        }
     }
 
 private:

@@ -2,24 +2,41 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
+
+namespace {
+
+// Compares a block at a time with memcmp and looks closer only where a block
+// differs: the tests scan whole frame buffers thousands of times, also in
+// unoptimised sanitizer builds.
+template <class T>
+std::vector<int64_t> changed(const T *values, size_t count, T background)
+{
+    const size_t block = 256;
+    const std::vector<T> plain(block, background);
+    std::vector<int64_t> found;
+    for (size_t start = 0; start < count; start += block) {
+        const size_t length = std::min(block, count - start);
+        if (std::memcmp(values + start, plain.data(), length * sizeof(T)) == 0)
+            continue;
+        for (size_t i = start; i < start + length; i++)
+            if (values[i] != background)
+                found.push_back(static_cast<int64_t>(i));
+    }
+    return found;
+}
+
+} // namespace
 
 std::vector<int64_t> changed_words(const uint32_t *words, size_t count, uint32_t background)
 {
-    std::vector<int64_t> changed;
-    for (size_t i = 0; i < count; i++)
-        if (words[i] != background)
-            changed.push_back(static_cast<int64_t>(i));
-    return changed;
+    return changed(words, count, background);
 }
 
 std::vector<int64_t> changed_bytes(const unsigned char *bytes, size_t count, unsigned char background)
 {
-    std::vector<int64_t> changed;
-    for (size_t i = 0; i < count; i++)
-        if (bytes[i] != background)
-            changed.push_back(static_cast<int64_t>(i));
-    return changed;
+    return changed(bytes, count, background);
 }
 
 std::vector<int64_t> reference_line_words(int x1_in, int y1_in, int x2_in, int y2_in,
