@@ -13,6 +13,7 @@
 #include <X11/Xutil.h>
 
 #include "error.h"
+#include "x11_fullscreen.h"
 #include "x11_image.h"
 #include "x11_visual.h"
 
@@ -232,5 +233,7 @@ bool X11Window::key()
 std::unique_ptr<Output> open_display_output(const char *title, int width, int height, const Format &,
                                             const Options &options)
 {
+    if (std::unique_ptr<Output> fullscreen = open_fullscreen_output(title, width, height, options))
+        return fullscreen;
     return std::make_unique<X11Window>(title, width, height, options);
 }
