@@ -1,0 +1,117 @@
+// data/ holds what tools/make_assets draws, in the sizes and kinds the demo
+// reads, and a camera path that reads whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "campath.h"
+#include "png_file.h"
+#include "support.h"
+
+namespace {
+
+const std::string data_dir = std::string(DORBO3_SOURCE_DIR) + "/data";
+
+std::string generator()
+{
+    std::string binary = DORBO3_BINARY;
+    return binary.substr(0, binary.rfind('/')) + "/make_assets";
+}
+
+struct Asset {
+    const char *name;
+    int width, height;
+    bool keyed;   // drawn on exact white, which must stay truecolour without alpha
+};
+
+const Asset assets[] = {
+    {"neige.color.png", 128, 128, false}, {"neige.shadow.png", 128, 128, false},
+    {"fly_spr_col.png", 128, 128, false}, {"fly_spr_sdw.png", 128, 128, false},
+    {"rond.color.png", 128, 128, false},  {"rond.shadow.png", 128, 128, false},
+    {"coat_up.png", 128, 128, false},     {"coat.png", 128, 128, false},
+    {"coat_sdw.png", 128, 128, false},    {"rock.png", 320, 150, true},
+    {"sang1.png", 320, 200, true},        {"sang2.png", 320, 200, true},
+    {"sang3.png", 320, 200, true},
+};
+
+TEST(Data, PicturesAreWhatTheGeneratorDraws)
+{
+    std::string fresh = make_temp_dir("assets");
+    std::string command = "'" + generator() + "' '" + fresh + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    for (const Asset &asset : assets) {
+        SCOPED_TRACE(asset.name);
+        PngFile committed = read_png(data_dir + "/" + asset.name);
+        PngFile drawn = read_png(fresh + "/" + asset.name);
+        EXPECT_EQ(committed.width, asset.width);
+        EXPECT_EQ(committed.height, asset.height);
+        EXPECT_EQ(committed.bit_depth, 8);
+        if (asset.keyed)
+            EXPECT_EQ(committed.colour_type, 2);
+        else
+            EXPECT_TRUE(committed.colour_type == 2 || committed.colour_type == 3)
+                << "colour type " << committed.colour_type;
+        EXPECT_EQ(committed.colour_type, drawn.colour_type);
+        EXPECT_EQ(committed.width, drawn.width);
+        EXPECT_EQ(committed.height, drawn.height);
+        EXPECT_TRUE(committed.pixels == drawn.pixels) << "data/ differs from the generator's output";
+    }
+}
+
+bool blank(uint32_t pixel) { return (pixel & 0xffffff) == 0xffffff; }
+
+TEST(Data, EachSplashKeepsTheEarlierOnesAndAddsToThem)
+{
+    PngFile previous = read_png(data_dir + "/rock.png");
+    ASSERT_TRUE(std::any_of(previous.pixels.begin(), previous.pixels.end(), blank));
+    ASSERT_FALSE(std::all_of(previous.pixels.begin(), previous.pixels.end(), blank));
+
+    PngFile earlier;
+    earlier.pixels.assign(320 * 200, 0xffffffff);
+    for (const char *name : {"sang1.png", "sang2.png", "sang3.png"}) {
+        SCOPED_TRACE(name);
+        PngFile splash = read_png(data_dir + "/" + name);
+        ASSERT_EQ(splash.pixels.size(), earlier.pixels.size());
+        bool grows = false;
+        for (size_t i = 0; i < splash.pixels.size(); i++) {
+            if (!blank(earlier.pixels[i])) {
+                ASSERT_FALSE(blank(splash.pixels[i])) << "pixel " << i << " of the earlier splash is lost";
+            }
+            if (blank(earlier.pixels[i]) && !blank(splash.pixels[i]))
+                grows = true;
+        }
+        EXPECT_TRUE(grows);
+        EXPECT_TRUE(std::any_of(splash.pixels.begin(), splash.pixels.end(), blank));
+        earlier = splash;
+    }
+}
+
+TEST(Data, TheCameraPathReadsToItsFinalFlag)
+{
+    movptr head = readcam((data_dir + "/cam.cor").c_str());
+    int keyframes = 0;
+    for (movptr p = head; p; p = p->next)
+        keyframes++;
+    freecam(head);
+    EXPECT_GE(keyframes, 8);
+    EXPECT_LE(keyframes, 12);
+
+    // Nothing but the final flag follows the last keyframe: no keyframe was
+    // cut short and dropped.
+    std::ifstream file(data_dir + "/cam.cor");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::istringstream numbers(text.str());
+    std::string word;
+    int words = 0;
+    while (numbers >> word)
+        words++;
+    EXPECT_EQ(words, keyframes * 7 + 1);
+}
+
+} // namespace
