@@ -1,115 +1,76 @@
 #include "flight_scene.h"
 
-#include <cmath>
-#include <functional>
+#include "png_file.h"
+#include "surface.h"
 
 namespace {
 
-// Transparency from a signed distance to a shape's edge, in picture pixels:
-// opaque well inside, a soft ramp across the edge, invisible outside.
-uint32_t edge_alpha(double inside)
+// The data files are 24-bit RGB: in a picture surface they become 0x00RRGGBB,
+// which is what the image loader puts there too.
+std::unique_ptr<Surface> picture(const std::string &directory, const char *name)
 {
-    if (inside >= 3)
-        return 0;
-    if (inside <= -3)
-        return 255;
-    return static_cast<uint32_t>(std::lround((3 - inside) / 6 * 253)) + 1;
+    PngFile file = read_png(directory + "/" + name);
+    auto surface = std::make_unique<Surface>(128, 128, Format(32, 0xff0000, 0xff00, 0xff, 0));
+    auto *words = static_cast<uint32_t *>(surface->lock());
+    for (int i = 0; i < 16384 && i < static_cast<int>(file.pixels.size()); i++)
+        words[i] = file.pixels[i] & 0xffffff;
+    surface->unlock();
+    return surface;
 }
 
-std::unique_ptr<shmil> record(double x1, double y1, double x2, double y2,
-                              const std::function<uint32_t(int c, int r)> &word)
+std::unique_ptr<shmil> kept(const shmil &record)
 {
-    auto made = std::make_unique<shmil>();
-    made->x1 = x1;
-    made->y1 = y1;
-    made->x2 = x2;
-    made->y2 = y2;
-    for (int r = 0; r < 128; r++)
-        for (int c = 0; c < 128; c++)
-            made->dessin[r * 128 + c] = word(c, r);
-    made->next = nullptr;
-    return made;
-}
-
-uint32_t shade(uint32_t tint, int c, int r)
-{
-    uint32_t grey = static_cast<uint32_t>(96 + ((c * 3 + r * 5) & 63) + (c + r) / 4);
-    uint32_t red = std::min<uint32_t>(((tint >> 16) & 0xff) + grey, 255);
-    uint32_t green = std::min<uint32_t>(((tint >> 8) & 0xff) + grey, 255);
-    uint32_t blue = std::min<uint32_t>((tint & 0xff) + grey, 255);
-    return red << 16 | green << 8 | blue;
-}
-
-std::function<uint32_t(int, int)> disc(uint32_t tint)
-{
-    return [tint](int c, int r) {
-        double inside = 60 - std::hypot(c - 63.5, r - 63.5);
-        return edge_alpha(inside) << 24 | shade(tint, c, r);
-    };
-}
-
-std::function<uint32_t(int, int)> coat(uint32_t tint)
-{
-    return [tint](int c, int r) {
-        double half = 30 + r * 0.25;   // widening downwards
-        double inside = std::min({half - std::fabs(c - 63.5), r - 4.0, 124.0 - r});
-        return edge_alpha(inside) << 24 | shade(tint, c, r);
-    };
-}
-
-std::function<uint32_t(int, int)> fly()
-{
-    return [](int c, int r) {
-        double body = 22 - std::hypot(c - 63.5, (r - 70) * 1.4);
-        double wings = 40 - std::hypot(std::fabs(c - 63.5) - 30, r - 40);
-        uint32_t alpha = edge_alpha(body);
-        if (alpha == 255 && wings > 0)
-            alpha = 180;   // see-through wings
-        return alpha << 24 | shade(0x101010, c, r);
-    };
-}
-
-std::function<uint32_t(int, int)> snow(bool upper)
-{
-    return [upper](int c, int r) {
-        if (!upper)
-            return shade(0x606060, c, r);
-        double top = 50 + 12 * std::sin(c * 0.11) + 5 * std::sin(c * 0.37 + 1);
-        return edge_alpha(r - top) << 24 | shade(0x606060, c, r);
-    };
+    return std::make_unique<shmil>(record);
 }
 
 } // namespace
 
-FlightScene synthetic_scene()
+FlightScene data_scene(const std::string &directory)
 {
+    auto snow = picture(directory, "neige.color.png");
+    auto snowsdw = picture(directory, "neige.shadow.png");
+    make_shad(*snow, *snowsdw);
+    auto stique = picture(directory, "fly_spr_col.png");
+    auto stique_sdw = picture(directory, "fly_spr_sdw.png");
+    make_shad(*stique, *stique_sdw);
+    auto balle_reg = picture(directory, "rond.color.png");
+    auto balle_reg_sdw = picture(directory, "rond.shadow.png");
+    make_shad(*balle_reg, *balle_reg_sdw);
+    auto coat_up = picture(directory, "coat_up.png");
+    make_shad(*balle_reg, *coat_up);
+    auto coat = picture(directory, "coat.png");
+    auto coat_sdw = picture(directory, "coat_sdw.png");
+    make_shad(*coat, *coat_sdw);
+
     FlightScene scene;
-    auto add = [&](std::unique_ptr<shmil> made) { scene.records.push_back(std::move(made)); };
-    add(record(0, 60, 75, 120, coat(0x202020)));         // body
-    add(record(1, 1, 74, 74, disc(0xff8000)));           // head
-    add(record(73, 73, 87, 87, disc(0x900000)));         // hand
-    add(record(72, 80, 76, 84, disc(0x900000)));         // finger
-    add(record(14, 18, 61, 59, disc(0xf09050)));         // face
-    add(record(15, 26, 38, 50, disc(0xaaaaaa)));         // eyes
-    add(record(37, 26, 60, 50, disc(0xaaaaaa)));
-    add(record(14, 18, 61, 59, [](int c, int r) {        // rim: a ring
-            double d = std::hypot(c - 63.5, r - 63.5);
-            double inside = std::min(60 - d, d - 50);
-            return edge_alpha(inside) << 24 | shade(0x900000, c, r);
-        }));
-    add(record(29, 36, 34, 41, disc(0)));                // pupils
-    add(record(40, 36, 45, 41, disc(0)));
-    add(record(78.05, 71.95, 82.49, 75.79, fly()));      // fly
+    auto add = [&](const shmil &record) { scene.records.push_back(kept(record)); };
+    add(make_struct(*coat_sdw, 0, 75, 60, 120));                         // corps
+    add(colorize(*balle_reg_sdw, 1, 1, 74, 74, 0xff8000));              // tete
+    add(colorize(*balle_reg_sdw, 73, 73, 87, 87, 0x900000));            // hand
+    add(colorize(*balle_reg_sdw, 72, 80, 76, 84, 0x900000));            // doigt
+    add(colorize(*balle_reg_sdw, 14, 18, 61, 59, 0xf09050));            // face
+    add(colorize(*balle_reg_sdw, 15, 26, 38, 50, 0xaaaaaa));            // eye1
+    add(colorize(*balle_reg_sdw, 37, 26, 60, 50, 0xaaaaaa));            // eye2
+    add(colorize(*coat_up, 14, 18, 61, 59, 0x900000));                  // bord
+    add(colorize(*balle_reg_sdw, 29, 36, 34, 41, 0x000000));            // pup1
+    add(colorize(*balle_reg_sdw, 40, 36, 45, 41, 0x000000));            // pup2
+    shmil plinket = make_struct(*stique_sdw, 10, 20, 10, 30);
+    plinket.x1 = 78.05;
+    plinket.y1 = 71.95;
+    plinket.x2 = plinket.x1 + 4.44;
+    plinket.y2 = plinket.y1 + 3.84;
+    add(plinket);
     for (int i = -3; i <= 3; i++) {
-        add(record(50 * i, 80, 50 * i + 50, 130, snow(true)));
-        add(record(50 * i, 130, 50 * i + 50, 180, snow(false)));
+        float left = static_cast<float>(50 * i), right = static_cast<float>(50 * i + 50);
+        add(make_struct(*snowsdw, left, right, 80, 130));
+        add(make_struct(*snow, left, right, 130, 180));
     }
     return scene;
 }
 
 const Camera flight_cameras[3] = {
-    {"wide", 120, 10, 1},
-    {"closeup", 10, -8, 2.5f},
+    {"wide", 120, 20, 1},
+    {"closeup", 14, -12, 2.5f},
     {"zoomedout", 280, 110, 0.5f},
 };
 

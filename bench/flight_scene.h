@@ -2,20 +2,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sprite.h"
 
 // The records of one flight frame, in drawing order: eleven character
-// records (body, head, hand, finger, face, eyes, rim, pupils, fly) and
-// fourteen snow tiles.
+// records (corps, tete, hand, doigt, face, eye1, eye2, bord, pup1, pup2,
+// plinket) and the fourteen snow tiles.
 struct FlightScene {
     std::vector<std::unique_ptr<shmil>> records;
 };
 
-// Pictures made up to look like real sprites: soft-edged discs and shapes,
-// snow with a ragged top, mixing opaque, invisible and blended pixels.
-FlightScene synthetic_scene();
+// The demo's own pictures from `directory`, merged and built in start-up
+// order, with the fly where it rests after the first camera segment.
+FlightScene data_scene(const std::string &directory);
 
 struct Camera {
     const char *name;
