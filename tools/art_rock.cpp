@@ -132,7 +132,7 @@ Picture rock()
             double lambert = (nx * lx + ny * ly + nz * lz) / length;
             if (lambert < 0)
                 lambert = 0;
-            double light = 0.32 + 0.95 * lambert;
+            double light = 0.42 + 0.9 * lambert;
             if (d2 - d1 < 1.4)
                 light *= 0.72;   // the ridge between two facets
             light *= 0.9 + 0.2 * grain.at(px, py);
