@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <pixman.h>
 
 #include "error.h"
+#include "pixman_blit.h"
 
 namespace {
 
@@ -53,6 +55,21 @@ void convert_picture(const void *source, int source_width, int source_height, in
         copy_same_format(static_cast<const uint8_t *>(source), source_width, source_height, source_pitch,
                          static_cast<uint8_t *>(destination), width, height, pitch,
                          destination_format.bytes());
+        return;
+    }
+    if (pixman_handles(source_format) && pixman_handles(destination_format)) {
+        if (source_width == width && source_height == height) {
+            pixman_blit(source, source_width, source_height, source_pitch, source_format,
+                        destination, width, height, pitch, destination_format, 0, 0, width, height);
+            return;
+        }
+        // Stretch first in the source format, so the sampling rule stays exact.
+        int stretched_pitch = width * source_format.bytes();
+        std::vector<uint8_t> stretched(static_cast<size_t>(stretched_pitch) * height);
+        copy_same_format(static_cast<const uint8_t *>(source), source_width, source_height, source_pitch,
+                         stretched.data(), width, height, stretched_pitch, source_format.bytes());
+        pixman_blit(stretched.data(), width, height, stretched_pitch, source_format,
+                    destination, width, height, pitch, destination_format, 0, 0, width, height);
         return;
     }
     throw Error("unsupported hermes pixel format conversion");

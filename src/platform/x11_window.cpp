@@ -1,8 +1,236 @@
 #include "output.h"
 
-#include "error.h"
+#include <poll.h>
+#include <unistd.h>
 
-std::unique_ptr<Output> open_display_output(const char *, int, int, const Format &, const Options &)
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "error.h"
+#include "x11_image.h"
+#include "x11_visual.h"
+
+static_assert(visual_pseudo_color == PseudoColor && visual_true_color == TrueColor &&
+                  visual_direct_color == DirectColor && visual_static_gray == StaticGray,
+              "visual class codes follow X.h");
+
+namespace {
+
+// The server went away: nothing of the display can be given back any more,
+// and Xlib must not return from here.
+int lost_display(Display *)
 {
-    throw Error("Cannot open X display");
+    std::fputs("error: lost the connection to the X display\n", stderr);
+    std::fflush(stderr);
+    _exit(1);
+}
+
+int bits_per_pixel_for(Display *display, int depth)
+{
+    int count = 0;
+    XPixmapFormatValues *formats = XListPixmapFormats(display, &count);
+    int bits = 0;
+    for (int i = 0; i < count; i++)
+        if (formats[i].depth == depth)
+            bits = formats[i].bits_per_pixel;
+    if (formats)
+        XFree(formats);
+    return bits;
+}
+
+class X11Window : public Output {
+public:
+    X11Window(const char *title, int width, int height, const Options &options);
+    ~X11Window() override;
+
+    void present(const void *pixels, int width, int height, int pitch, const Format &format) override;
+    bool key() override;
+
+private:
+    void handle_queued_events(bool act_on_close);
+    [[noreturn]] void end_by_close();
+
+    Display *display = nullptr;
+    Window window = 0;
+    GC gc = nullptr;
+    Atom wm_protocols = 0, wm_delete_window = 0;
+    int connection = -1;
+    std::unique_ptr<X11Image> image;
+    int window_width = 0, window_height = 0;
+    bool key_pressed = false;
+    bool close_requested = false;
+};
+
+X11Window::X11Window(const char *title, int width, int height, const Options &options)
+{
+    display = XOpenDisplay(nullptr);
+    if (!display)
+        throw Error("Cannot open X display");
+    XSetIOErrorHandler(lost_display);
+    connection = ConnectionNumber(display);
+
+    int screen = DefaultScreen(display);
+    Visual *visual = DefaultVisual(display, screen);
+    int depth = DefaultDepth(display, screen);
+    VisualDescription description;
+    description.visual_class = visual->c_class;
+    description.depth = depth;
+    description.bits_per_pixel = bits_per_pixel_for(display, depth);
+    description.red_mask = static_cast<uint32_t>(visual->red_mask);
+    description.green_mask = static_cast<uint32_t>(visual->green_mask);
+    description.blue_mask = static_cast<uint32_t>(visual->blue_mask);
+    std::string why;
+    Format format = display_format_for(description, why);
+    if (format.bits() == 0) {
+        XCloseDisplay(display);
+        throw Error(why);
+    }
+
+    int scale = options.scale > 0 ? options.scale : 1;
+    window_width = width * scale;
+    window_height = height * scale;
+
+    XSetWindowAttributes attributes;
+    std::memset(&attributes, 0, sizeof attributes);
+    attributes.background_pixel = BlackPixel(display, screen);
+    attributes.border_pixel = BlackPixel(display, screen);
+    attributes.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask;
+    window = XCreateWindow(display, RootWindow(display, screen), 0, 0,
+                           static_cast<unsigned>(window_width), static_cast<unsigned>(window_height), 0,
+                           depth, InputOutput, visual, CWBackPixel | CWBorderPixel | CWEventMask,
+                           &attributes);
+
+    XSizeHints *size = XAllocSizeHints();
+    size->flags = PSize | PMinSize | PMaxSize;
+    size->width = size->min_width = size->max_width = window_width;
+    size->height = size->min_height = size->max_height = window_height;
+    XWMHints *hints = XAllocWMHints();
+    hints->flags = InputHint | StateHint;
+    hints->input = True;
+    hints->initial_state = NormalState;
+    XClassHint *class_hint = XAllocClassHint();
+    char name[] = "dorbo3", class_name[] = "Dorbo3";
+    class_hint->res_name = name;
+    class_hint->res_class = class_name;
+    XTextProperty title_property;
+    char *title_list[] = {const_cast<char *>(title)};
+    if (Xutf8TextListToTextProperty(display, title_list, 1, XStdICCTextStyle, &title_property) < Success) {
+        title_property.value = reinterpret_cast<unsigned char *>(const_cast<char *>(title));
+        title_property.encoding = XA_STRING;
+        title_property.format = 8;
+        title_property.nitems = std::strlen(title);
+        XSetWMProperties(display, window, &title_property, &title_property, nullptr, 0, size, hints, class_hint);
+    } else {
+        XSetWMProperties(display, window, &title_property, &title_property, nullptr, 0, size, hints, class_hint);
+        XFree(title_property.value);
+    }
+    XFree(size);
+    XFree(hints);
+    XFree(class_hint);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    for (const char *property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+        XChangeProperty(display, window, XInternAtom(display, property, False), utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(title), static_cast<int>(std::strlen(title)));
+    wm_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, window, &wm_delete_window, 1);
+
+    gc = XCreateGC(display, window, 0, nullptr);
+    XSetGraphicsExposures(display, gc, False);
+    image = std::make_unique<X11Image>(display, visual, depth, format);
+
+    // Frames put before the window is on screen would be lost.
+    XMapWindow(display, window);
+    XEvent event;
+    XIfEvent(display, &event,
+             [](Display *, XEvent *event, XPointer window) {
+                 return static_cast<Bool>(event->type == MapNotify &&
+                                          event->xmap.window == *reinterpret_cast<Window *>(window));
+             },
+             reinterpret_cast<XPointer>(&window));
+}
+
+X11Window::~X11Window()
+{
+    image.reset();
+    XFreeGC(display, gc);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
+void X11Window::end_by_close()
+{
+    // Everything of a window goes with the connection when the process ends.
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+void X11Window::handle_queued_events(bool act_on_close)
+{
+    while (XQLength(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        switch (event.type) {
+        case KeyPress:
+            key_pressed = true;
+            break;
+        case ClientMessage:
+            if (event.xclient.message_type == wm_protocols && event.xclient.format == 32 &&
+                static_cast<Atom>(event.xclient.data.l[0]) == wm_delete_window)
+                close_requested = true;
+            break;
+        case Expose:
+            if (event.xexpose.count == 0)
+                image->repaint(window, gc);
+            break;
+        case MappingNotify:
+            XRefreshKeyboardMapping(&event.xmapping);
+            break;
+        default:
+            break;
+        }
+    }
+    if (close_requested && act_on_close)
+        end_by_close();
+}
+
+void X11Window::present(const void *pixels, int width, int height, int pitch, const Format &format)
+{
+    if (close_requested)
+        end_by_close();
+    image->show(window, gc, pixels, width, height, pitch, format, 0, 0, window_width, window_height);
+    // The sync inside show() read everything the server had sent.
+    handle_queued_events(true);
+}
+
+bool X11Window::key()
+{
+    if (key_pressed)
+        return true;
+    // Only look at the connection when something may have arrived: no round
+    // trip, and no read at all while the socket is quiet.
+    if (XQLength(display) == 0) {
+        pollfd watch{connection, POLLIN, 0};
+        if (poll(&watch, 1, 0) <= 0)
+            return false;
+        // Reads what is there; a closed connection ends in lost_display().
+        if (XEventsQueued(display, QueuedAfterReading) == 0)
+            return false;
+    }
+    handle_queued_events(false);
+    return key_pressed;
+}
+
+} // namespace
+
+std::unique_ptr<Output> open_display_output(const char *title, int width, int height, const Format &,
+                                            const Options &options)
+{
+    return std::make_unique<X11Window>(title, width, height, options);
 }

@@ -1,0 +1,189 @@
+#include "x11_image.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "convert.h"
+#include "error.h"
+#include "pixman_blit.h"
+
+namespace {
+
+// Set by the temporary error handler while a segment is being attached.
+bool attach_failed = false;
+
+int note_attach_failure(Display *, XErrorEvent *)
+{
+    attach_failed = true;
+    return 0;
+}
+
+bool host_is_lsb_first()
+{
+    const uint16_t one = 1;
+    return *reinterpret_cast<const uint8_t *>(&one) == 1;
+}
+
+} // namespace
+
+X11Image::X11Image(Display *display, Visual *visual, int depth, const Format &format)
+    : display(display), visual(visual), depth(depth), format(format)
+{
+    int host_order = host_is_lsb_first() ? LSBFirst : MSBFirst;
+    swap_bytes = format.bits() > 8 && ImageByteOrder(display) != host_order;
+    // A shared segment is read by the server in its own byte order; pictures
+    // for a server of the other order go through XPutImage, which swaps.
+    shm_usable = !swap_bytes && XShmQueryExtension(display);
+}
+
+X11Image::~X11Image()
+{
+    release();
+    if (direct) {
+        direct->data = nullptr;
+        XDestroyImage(direct);
+    }
+}
+
+void X11Image::release()
+{
+    if (!image)
+        return;
+    if (shared_) {
+        XShmDetach(display, &segment);
+        XSync(display, False);
+        image->data = nullptr;
+        XDestroyImage(image);
+        shmdt(segment.shmaddr);
+    } else {
+        image->data = nullptr;
+        XDestroyImage(image);
+        plain.clear();
+        plain.shrink_to_fit();
+    }
+    if (last == image)
+        last = nullptr;
+    image = nullptr;
+    shared_ = false;
+    segment = XShmSegmentInfo{};
+}
+
+bool X11Image::allocate_shared(int w, int h)
+{
+    XImage *candidate = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &segment, w, h);
+    if (!candidate)
+        return false;
+    size_t size = static_cast<size_t>(candidate->bytes_per_line) * h;
+    segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (segment.shmid < 0) {
+        XDestroyImage(candidate);
+        return false;
+    }
+    segment.shmaddr = static_cast<char *>(shmat(segment.shmid, nullptr, 0));
+    if (segment.shmaddr == reinterpret_cast<char *>(-1)) {
+        shmctl(segment.shmid, IPC_RMID, nullptr);
+        XDestroyImage(candidate);
+        return false;
+    }
+    candidate->data = segment.shmaddr;
+    segment.readOnly = True;
+
+    // A server that cannot reach our memory (another host, another IPC
+    // namespace) answers the attach with an error that only arrives later:
+    // wait for it here.
+    XSync(display, False);
+    attach_failed = false;
+    XErrorHandler previous = XSetErrorHandler(note_attach_failure);
+    Status attached = XShmAttach(display, &segment);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    // Attached or not, the segment goes away once the last user detaches.
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    if (!attached || attach_failed) {
+        // The server holds nothing of it: detach locally only.
+        shmdt(segment.shmaddr);
+        candidate->data = nullptr;
+        XDestroyImage(candidate);
+        segment = XShmSegmentInfo{};
+        return false;
+    }
+    image = candidate;
+    shared_ = true;
+    return true;
+}
+
+void X11Image::allocate_plain(int w, int h)
+{
+    XImage *candidate = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
+    if (!candidate)
+        throw Error("could not allocate the window's image");
+    plain.assign(static_cast<size_t>(candidate->bytes_per_line) * h, 0);
+    candidate->data = plain.data();
+    if (swap_bytes) {
+        // Written in our byte order; Xlib swaps it for the server.
+        candidate->byte_order = host_is_lsb_first() ? LSBFirst : MSBFirst;
+    }
+    image = candidate;
+    shared_ = false;
+}
+
+void X11Image::put(Drawable drawable, GC gc, XImage *picture)
+{
+    if (picture == image && shared_)
+        XShmPutImage(display, drawable, gc, picture, 0, 0, last_x, last_y,
+                     static_cast<unsigned>(picture->width), static_cast<unsigned>(picture->height), False);
+    else
+        XPutImage(display, drawable, gc, picture, 0, 0, last_x, last_y,
+                  static_cast<unsigned>(picture->width), static_cast<unsigned>(picture->height));
+    // Once the server has answered, it is done reading the shared segment.
+    XSync(display, False);
+}
+
+void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int height, int pitch,
+                    const Format &source_format, int x, int y, int w, int h)
+{
+    last_x = x;
+    last_y = y;
+    if (!shm_usable && !swap_bytes && source_format == format && w == width && h == height) {
+        // Nothing to convert and no segment to fill: hand Xlib the console's pixels.
+        release();
+        if (!direct || direct->width != width || direct->height != height || direct->bytes_per_line != pitch) {
+            if (direct) {
+                direct->data = nullptr;
+                XDestroyImage(direct);
+            }
+            direct = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, width, height, 32, pitch);
+            if (!direct)
+                throw Error("could not allocate the window's image");
+        }
+        direct->data = static_cast<char *>(const_cast<void *>(pixels));
+        last = direct;
+        put(drawable, gc, direct);
+        return;
+    }
+
+    if (!image || image->width != w || image->height != h) {
+        release();
+        if (!(shm_usable && allocate_shared(w, h))) {
+            shm_usable = false;
+            allocate_plain(w, h);
+        }
+    }
+    if (w == width && h == height)
+        convert_picture(pixels, width, height, pitch, source_format, Palette(),
+                        image->data, w, h, image->bytes_per_line, format);
+    else
+        pixman_blit(pixels, width, height, pitch, source_format,
+                    image->data, w, h, image->bytes_per_line, format, 0, 0, w, h);
+    last = image;
+    put(drawable, gc, image);
+}
+
+void X11Image::repaint(Drawable drawable, GC gc)
+{
+    if (last)
+        put(drawable, gc, last);
+}

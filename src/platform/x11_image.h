@@ -1,0 +1,55 @@
+#pragma once
+
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include "format.h"
+
+// Puts console pictures into an X drawable: through a shared memory segment
+// (MIT-SHM) when the server can attach it, else through XPutImage. The
+// picture is converted to the display's pixel format and scaled to the
+// rectangle it is given.
+class X11Image {
+public:
+    // `format` is the display's pixel format for `visual` at `depth`.
+    X11Image(Display *display, Visual *visual, int depth, const Format &format);
+    ~X11Image();
+
+    X11Image(const X11Image &) = delete;
+    X11Image &operator=(const X11Image &) = delete;
+
+    // Shows the picture in the rectangle (x, y, w, h) of the drawable and
+    // returns once the server has taken it (the buffer is free again).
+    void show(Drawable drawable, GC gc, const void *pixels, int width, int height, int pitch,
+              const Format &format, int x, int y, int w, int h);
+    // Puts the last shown picture again, e.g. after an Expose.
+    void repaint(Drawable drawable, GC gc);
+
+    bool shared() const { return shared_; }
+
+private:
+    void release();
+    bool allocate_shared(int w, int h);
+    void allocate_plain(int w, int h);
+    void put(Drawable drawable, GC gc, XImage *image);
+
+    Display *display;
+    Visual *visual;
+    int depth;
+    Format format;
+    bool shm_usable;            // still worth trying a shared segment
+    bool swap_bytes;            // the server's byte order is not ours
+
+    XImage *image = nullptr;    // the converted picture, sized w × h
+    XShmSegmentInfo segment{};
+    bool shared_ = false;
+    std::vector<char> plain;    // pixels of a non-shared image
+
+    XImage *direct = nullptr;   // header over the console's own pixels
+    // What the last show() put, for repaint().
+    XImage *last = nullptr;
+    int last_x = 0, last_y = 0;
+};

@@ -1,0 +1,49 @@
+#!/bin/bash
+# How the program ends when there is no usable display: no X server at all,
+# a colour-mapped default visual, and a server that goes away mid-run.
+source "$(dirname "$0")/lib_x.sh"
+: "${DORBO3:?}"
+
+# No display and no headless option: the console's own message, status 1.
+status=0
+(cd "$work" && env -u DISPLAY "$DORBO3") >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 1 ] || fail "exit status $status without a display"
+[ "$(cat "$work/err")" = "error: Cannot open X display" ] || fail "stderr without a display: $(cat "$work/err")"
+[ ! -s "$work/out" ] || fail "stdout without a display: $(cat "$work/out")"
+
+# Headless needs no X server at all.
+data="${DORBO3_SOURCE_DIR:?}/data"
+[ -d "$data" ] || data="$work"
+status=0
+(cd "$data" && env -u DISPLAY PTC_OPTIONS="headless;record $work/rec" timeout 300 "$DORBO3") \
+    >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 0 ] || fail "headless run: exit status $status: $(cat "$work/err")"
+
+need Xvfb xdotool
+
+# A PseudoColor default visual cannot show true colour: a clear error.
+start_xvfb 640x480x8
+status=0
+timeout 20 "$helpers/present_frames" >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 1 ] || fail "exit status $status on a PseudoColor display"
+grep -q "^error: unsupported X visual: PseudoColor, depth 8" "$work/err" ||
+    fail "message on a PseudoColor display: $(cat "$work/err")"
+stop_xvfb
+
+# The server dies while frames are presented, and while the program waits
+# for a key: a one-line message and a failure status, never a hang.
+for arguments in "" "--frames 3 --wait"; do
+    start_xvfb 640x480x24
+    # shellcheck disable=SC2086
+    "$helpers/present_frames" $arguments >"$work/out" 2>"$work/err" &
+    pid=$!
+    timeout 10 xdotool search --sync --onlyvisible --name '^Plinket & Dorbo$' >/dev/null ||
+        fail "no window ($arguments)"
+    sleep 0.3
+    stop_xvfb
+    wait_pid "$pid" 10
+    [ "$status" -ne 0 ] || fail "exit status 0 after the server went away ($arguments)"
+    [ "$(cat "$work/err")" = "error: lost the connection to the X display" ] ||
+        fail "message after the server went away ($arguments): $(cat "$work/err")"
+done
+echo PASS

@@ -1,0 +1,89 @@
+# Sourced by the end-to-end scripts that drive a real X server.
+# Each script gets a scratch directory ($work), an isolated HOME (no option
+# files of the user) and helpers to start and stop Xvfb servers by PID.
+
+set -u
+work="$(mktemp -d "${TMPDIR:-/tmp}/dorbo3-e2e.XXXXXX")"
+export HOME="$work/home"
+mkdir -p "$HOME"
+unset PTC_OPTIONS
+helpers="${DORBO3_BUILD_DIR:?}/tests"
+
+xvfb_pids=()
+cleanup() {
+    local pid
+    for pid in "${xvfb_pids[@]}"; do
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Skips the whole script (exit 77) unless every named tool is installed.
+need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "skip: $tool is not installed"; exit 77; }
+    done
+}
+
+# start_xvfb SCREEN [XVFB-ARGS...]: starts Xvfb on a free display and exports
+# DISPLAY; its PID is left in $xvfb_pid.
+start_xvfb() {
+    local screen="$1"
+    shift
+    local fifo="$work/displayfd.$RANDOM"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" 3>"$fifo" \
+        >>"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    xvfb_pids+=("$xvfb_pid")
+    local number=""
+    read -r -t 20 number <"$fifo" || true
+    rm -f "$fifo"
+    [ -n "$number" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb $screen $* did not start"; }
+    export DISPLAY=":$number"
+}
+
+# stop_xvfb: stops the server started last.
+stop_xvfb() {
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null || true
+    unset DISPLAY
+}
+
+# find_window: prints the id of the visible window titled "Plinket & Dorbo".
+find_window() {
+    timeout 10 xdotool search --sync --onlyvisible --name '^Plinket & Dorbo$' | head -n 1
+}
+
+# wait_for_file PATH: waits up to 10 s for PATH to exist.
+wait_for_file() {
+    local i
+    for i in $(seq 100); do
+        [ -e "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# wait_pid PID SECONDS: waits for a background child to end, at most SECONDS;
+# leaves its exit status in $status, or fails the test if it is still running.
+wait_pid() {
+    local pid="$1" seconds="$2" i
+    for i in $(seq $((seconds * 10))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            status=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null
+    fail "process $pid still running after ${seconds}s"
+}

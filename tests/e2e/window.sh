@@ -1,0 +1,62 @@
+#!/bin/bash
+# The console's window under Xvfb, once with MIT-SHM and once without it
+# (the XPutImage path): title and size, a key ends the run, a window
+# manager's close request ends it at once, and the pixels read back are the
+# pixels presented.
+source "$(dirname "$0")/lib_x.sh"
+need Xvfb xdotool xwininfo xprop
+
+window_checks() {
+    local mode="$1"
+
+    # Title, size and protocols of the window, then a key ends the run.
+    "$helpers/present_frames" >"$work/out" 2>"$work/err" &
+    local pid=$!
+    local W
+    W="$(find_window)" || fail "$mode: no window titled 'Plinket & Dorbo'"
+    xwininfo -id "$W" | grep -q "Width: 320$" || fail "$mode: window width is not 320"
+    xwininfo -id "$W" | grep -q "Height: 200$" || fail "$mode: window height is not 200"
+    xprop -id "$W" WM_NAME | grep -qF '"Plinket & Dorbo"' || fail "$mode: WM_NAME"
+    xprop -id "$W" _NET_WM_NAME | grep -qF '"Plinket & Dorbo"' || fail "$mode: _NET_WM_NAME"
+    xprop -id "$W" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW || fail "$mode: WM_DELETE_WINDOW not offered"
+    xdotool windowfocus --sync "$W" key a
+    wait_pid "$pid" 10
+    [ "$status" -eq 0 ] || fail "$mode: exit status $status after a key: $(cat "$work/err")"
+    grep -q "ended by key" "$work/out" || fail "$mode: the run did not end by the key"
+
+    # A close request while frames are presented ends the process at once:
+    # the program itself never gets to print how it ended.
+    "$helpers/present_frames" >"$work/out" 2>"$work/err" &
+    pid=$!
+    W="$(find_window)" || fail "$mode: no window for the close request"
+    sleep 0.3
+    "$helpers/send_close" "$W" || fail "$mode: send_close failed"
+    wait_pid "$pid" 10
+    [ "$status" -eq 0 ] || fail "$mode: exit status $status after a close request: $(cat "$work/err")"
+    [ ! -s "$work/out" ] || fail "$mode: the run went on after the close request: $(cat "$work/out")"
+
+    # The window shows exactly the recorded frame (at the display's depth).
+    rm -rf "$work/rec"
+    PTC_OPTIONS="record $work/rec" "$helpers/present_frames" >"$work/out" 2>"$work/err" &
+    pid=$!
+    W="$(find_window)" || fail "$mode: no window for the read-back"
+    wait_for_file "$work/rec/000002.png" || fail "$mode: no frames recorded"
+    "$helpers/check_window" "$W" "$work/rec/000001.png" || fail "$mode: window differs from the frame"
+    xdotool windowfocus --sync "$W" key a
+    wait_pid "$pid" 10
+    [ "$status" -eq 0 ] || fail "$mode: exit status $status after the read-back"
+}
+
+for screen in 640x480x24 640x480x16 640x480x15; do
+    start_xvfb "$screen"
+    window_checks "shared memory, $screen"
+    stop_xvfb
+done
+
+start_xvfb 640x480x24 -extension MIT-SHM
+window_checks "XPutImage, 640x480x24"
+stop_xvfb
+start_xvfb 640x480x16 -extension MIT-SHM
+window_checks "XPutImage, 640x480x16"
+stop_xvfb
+echo PASS

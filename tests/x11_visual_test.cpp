@@ -1,0 +1,61 @@
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "x11_visual.h"
+
+namespace {
+
+struct VisualCase {
+    VisualDescription visual;
+    Format expected;        // bits() 0: refused
+    const char *message;    // start of the refusal
+};
+
+void PrintTo(const VisualCase &c, std::ostream *out)
+{
+    *out << visual_class_name(c.visual.visual_class) << " depth " << c.visual.depth << " at "
+         << c.visual.bits_per_pixel << " bits";
+}
+
+class VisualChoice : public ::testing::TestWithParam<VisualCase> {};
+
+TEST_P(VisualChoice, FormatOrReason)
+{
+    const VisualCase &c = GetParam();
+    std::string why;
+    Format format = display_format_for(c.visual, why);
+    EXPECT_EQ(format, c.expected);
+    if (c.expected.bits() == 0) {
+        EXPECT_EQ(why.rfind(c.message, 0), 0u) << why;
+    } else {
+        EXPECT_EQ(why, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Visuals, VisualChoice,
+    ::testing::Values(
+        // What Xvfb and common servers offer: the bits come from the pixmap
+        // formats, not from the depth.
+        VisualCase{{visual_true_color, 24, 32, 0xff0000, 0xff00, 0xff}, Format(32, 0xff0000, 0xff00, 0xff), ""},
+        VisualCase{{visual_true_color, 24, 24, 0xff0000, 0xff00, 0xff}, Format(24, 0xff0000, 0xff00, 0xff), ""},
+        VisualCase{{visual_true_color, 24, 32, 0xff, 0xff00, 0xff0000}, Format(32, 0xff, 0xff00, 0xff0000), ""},
+        VisualCase{{visual_true_color, 16, 16, 0xf800, 0x7e0, 0x1f}, Format(16, 0xf800, 0x7e0, 0x1f), ""},
+        VisualCase{{visual_true_color, 15, 16, 0x7c00, 0x3e0, 0x1f}, Format(16, 0x7c00, 0x3e0, 0x1f), ""},
+        VisualCase{{visual_true_color, 30, 32, 0x3ff00000, 0xffc00, 0x3ff}, Format(32, 0x3ff00000, 0xffc00, 0x3ff), ""},
+        // Refused, each with the visual named.
+        VisualCase{{visual_pseudo_color, 8, 8, 0, 0, 0}, Format(), "unsupported X visual: PseudoColor, depth 8"},
+        VisualCase{{visual_static_gray, 1, 1, 0, 0, 0}, Format(), "unsupported X visual: StaticGray, depth 1"},
+        VisualCase{{visual_direct_color, 24, 32, 0xff0000, 0xff00, 0xff}, Format(),
+                   "unsupported X visual: DirectColor, depth 24"},
+        VisualCase{{visual_true_color, 12, 12, 0xf00, 0xf0, 0xf}, Format(),
+                   "unsupported X visual: TrueColor, depth 12, 12 bits per pixel"},
+        // Masks that interleave or leave holes have no conversion.
+        VisualCase{{visual_true_color, 16, 16, 0xf800, 0x1f, 0x7e0}, Format(),
+                   "unsupported X visual: TrueColor, depth 16, no conversion"},
+        VisualCase{{visual_true_color, 16, 16, 0xf801, 0x7e0, 0x1e}, Format(),
+                   "unsupported X visual: TrueColor, depth 16, no conversion"}));
+
+} // namespace
