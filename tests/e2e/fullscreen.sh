@@ -1,0 +1,137 @@
+#!/bin/bash
+# Full screen as root on a real Xorg server with the dummy video driver:
+# the mode switch, the picture centred on black, and the original mode back
+# after every way out. Skips where such a server cannot run here.
+source "$(dirname "$0")/lib_x.sh"
+need xdotool Xorg
+
+conf="${DORBO3_SHARED_DIR:-}/testdata/xorg-dummy.conf"
+[ -r "$conf" ] || { echo "skip: no Xorg configuration for the dummy driver ($conf)"; exit 77; }
+[ "$(id -u)" -eq 0 ] || { echo "skip: full screen needs root, and so does Xorg"; exit 77; }
+ls /usr/lib/xorg/modules/drivers/dummy_drv.so >/dev/null 2>&1 ||
+    { echo "skip: xserver-xorg-video-dummy is not installed"; exit 77; }
+
+probe="$helpers/vidmode_probe"
+frames="$helpers/fullscreen_frames"
+
+fifo="$work/xorg.fd"
+mkfifo "$fifo"
+Xorg -displayfd 3 -config "$conf" -noreset -nolisten tcp -logfile "$work/xorg.log" 3>"$fifo" \
+    >"$work/xorg.out" 2>&1 &
+xvfb_pid=$!
+xvfb_pids+=("$xvfb_pid")
+number=""
+read -r -t 20 number <"$fifo" || true
+if [ -z "$number" ]; then
+    echo "skip: Xorg with the dummy driver cannot start on this machine"
+    tail -5 "$work/xorg.out"
+    exit 77
+fi
+export DISPLAY=":$number"
+
+original="$("$probe" mode)"
+[ "$original" = 1024x768 ] || fail "the server starts in $original, expected 1024x768"
+
+# start WIDTH HEIGHT [ARGS...]: runs the test program in the background as $pid,
+# with SIGINT acted on as in a terminal (a background job would ignore it).
+start() {
+    env --default-signal=INT,QUIT "$frames" "$@" >"$work/out" 2>"$work/err" &
+    pid=$!
+}
+
+expect_mode_back() {
+    "$probe" wait "$original" 5 || fail "$1: the original mode did not come back"
+}
+
+echo "-- exact size: 320x200 mode, picture at the top-left corner, a key ends it"
+start 320 200
+"$probe" wait 320x200 10 || fail "no switch to 320x200"
+sleep 0.5
+[ "$("$probe" pixel 0 0)" = 0x00ff00 ] || fail "picture's corner is $("$probe" pixel 0 0)"
+[ "$("$probe" pixel 160 100)" = 0xff8040 ] || fail "picture's middle is $("$probe" pixel 160 100)"
+xdotool key a
+wait_pid "$pid" 10
+[ "$status" -eq 0 ] || fail "a key ended the run with status $status"
+grep -q "ended by key" "$work/out" || fail "the run did not end by a key"
+expect_mode_back "key"
+
+# Among the server's modes (1024x768 ... 640x480, 640x400, 640x360, 640x350,
+# 320x240, 320x200) the smallest that holds 330x210 is 640x350.
+echo "-- nearest larger mode: 330x210 in 640x350, centred on black"
+start 330 210
+"$probe" wait 640x350 10 || fail "no switch to 640x350"
+sleep 0.5
+# The picture spans (155, 70) to (484, 279).
+for point in "155 70 0x00ff00" "484 279 0x00ff00" "156 71 0xff8040" "320 175 0xff8040" \
+             "154 70 0x000000" "155 69 0x000000" "485 279 0x000000" "484 280 0x000000" \
+             "0 0 0x000000" "639 349 0x000000"; do
+    set -- $point
+    got="$("$probe" pixel "$1" "$2")"
+    [ "$got" = "$3" ] || fail "pixel ($1, $2) is $got, expected $3"
+done
+echo "-- ... a close request ends it with status 0"
+window="$(timeout 10 xdotool search --name '^Plinket & Dorbo$' | head -n 1)"
+[ -n "$window" ] || fail "no full-screen window to close"
+"$helpers/send_close" "$window"
+wait_pid "$pid" 10
+[ "$status" -eq 0 ] || fail "a close request ended the run with status $status"
+expect_mode_back "close"
+
+for sig in TERM INT HUP KILL; do
+    echo "-- SIG$sig in the middle of the run"
+    start 320 200
+    "$probe" wait 320x200 10 || fail "no switch to 320x200"
+    kill -"$sig" "$pid"
+    wait_pid "$pid" 10
+    expect_mode_back "SIG$sig"
+done
+
+echo "-- an error in the middle of the run"
+start 320 200 --error-after 30
+wait_pid "$pid" 20
+[ "$status" -eq 1 ] || fail "the error ended the run with status $status"
+grep -q "^error: test failure in the middle of the run$" "$work/err" || fail "no error message: $(cat "$work/err")"
+expect_mode_back "error"
+
+echo "-- std::terminate in the middle of the run"
+start 320 200 --terminate-after 30
+wait_pid "$pid" 20
+[ "$status" -ne 0 ] || fail "std::terminate ended the run with status 0"
+expect_mode_back "std::terminate"
+
+echo "-- no mode of exactly that size without \"dga pedantic init\": a window"
+start 330 210 --exact
+window="$(find_window)"
+[ -n "$window" ] || fail "no window"
+[ "$("$probe" mode)" = "$original" ] || fail "the mode changed for a window"
+geometry="$(xdotool getwindowgeometry "$window" | grep Geometry)"
+[[ "$geometry" == *330x210* ]] || fail "window geometry: $geometry"
+xdotool windowfocus --sync "$window" key a
+wait_pid "$pid" 10
+[ "$status" -eq 0 ] || fail "the window ended with status $status"
+
+if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+    echo "-- not root: a window"
+    chmod 0755 "$work"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work" "$frames" 320 200 \
+        >"$work/out" 2>"$work/err" &
+    pid=$!
+    window="$(find_window)"
+    [ -n "$window" ] || fail "no window for a user without root rights: $(cat "$work/err")"
+    [ "$("$probe" mode)" = "$original" ] || fail "the mode changed without root rights"
+    xdotool windowfocus --sync "$window" key a
+    wait_pid "$pid" 10
+    [ "$status" -eq 0 ] || fail "the window ended with status $status"
+fi
+
+echo "-- a server without the extensions (Xvfb): a window, even as root"
+start_xvfb 1024x768x24
+start 320 200
+window="$(find_window)"
+[ -n "$window" ] || fail "no window on Xvfb"
+[[ "$(xdotool getwindowgeometry "$window" | grep Geometry)" == *320x200* ]] || fail "window size on Xvfb"
+xdotool windowfocus --sync "$window" key a
+wait_pid "$pid" 10
+[ "$status" -eq 0 ] || fail "the window ended with status $status"
+
+echo "full screen: all checks passed"
