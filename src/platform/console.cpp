@@ -7,6 +7,7 @@
 #include "error.h"
 #include "options.h"
 #include "output.h"
+#include "pacing.h"
 #include "recorder.h"
 
 struct Console::State {
@@ -15,6 +16,7 @@ struct Console::State {
     std::unique_ptr<Surface> picture;   // what was last copied onto the console
     std::unique_ptr<Output> output;     // null when headless
     std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<Pacer> pacer;       // null when frames go out unpaced
     long frames = 0;                    // frames presented so far
     long last_poll_frame = -1;          // frame count at the previous key() poll
     bool key_waiting = false;
@@ -57,6 +59,7 @@ void Console::open(const char *title, int width, int height, const Format &forma
     state->picture = std::move(picture);
     state->output = std::move(output);
     state->recorder = std::move(recorder);
+    state->pacer.reset(state->options.fps > 0 ? new Pacer(state->options.fps) : nullptr);
     state->frames = 0;
     state->last_poll_frame = -1;
     state->key_waiting = false;
@@ -93,6 +96,8 @@ void Console::update()
     Surface &picture = picture_of(state->picture);
     const void *pixels = picture.lock();
     try {
+        if (state->pacer)
+            state->pacer->wait();
         if (state->recorder)
             state->recorder->write(pixels, picture.width(), picture.height(), picture.pitch(),
                                    picture.format());

@@ -2,14 +2,68 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include <pixman.h>
 
 #include "error.h"
-#include "pixman_blit.h"
+
+// pixman's 24- and 16-bit layouts are native-endian words, as are ours.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel layouts assume a little-endian machine");
 
 namespace {
+
+const char *const unsupported = "unsupported hermes pixel format conversion";
+const char *const failure = "hermes conversion failure";
+
+// The direct formats handed to pixman: every 8-, 16-, 24- and 32-bit
+// channel layout it reads and writes.
+const pixman_format_code_t direct_codes[] = {
+    PIXMAN_a8r8g8b8,   PIXMAN_x8r8g8b8,   PIXMAN_a8b8g8r8,   PIXMAN_x8b8g8r8,   PIXMAN_b8g8r8a8,
+    PIXMAN_b8g8r8x8,   PIXMAN_r8g8b8a8,   PIXMAN_r8g8b8x8,   PIXMAN_x14r6g6b6,  PIXMAN_x2r10g10b10,
+    PIXMAN_a2r10g10b10, PIXMAN_x2b10g10r10, PIXMAN_a2b10g10r10, PIXMAN_r8g8b8,   PIXMAN_b8g8r8,
+    PIXMAN_r5g6b5,     PIXMAN_b5g6r5,     PIXMAN_a1r5g5b5,   PIXMAN_x1r5g5b5,   PIXMAN_a1b5g5r5,
+    PIXMAN_x1b5g5r5,   PIXMAN_a4r4g4b4,   PIXMAN_x4r4g4b4,   PIXMAN_a4b4g4r4,   PIXMAN_x4b4g4r4,
+    PIXMAN_r3g3b2,     PIXMAN_b2g3r3,     PIXMAN_a2r2g2b2,   PIXMAN_a2b2g2r2,
+};
+
+uint32_t field(int bits, int shift)
+{
+    return bits ? ((uint32_t(1) << bits) - 1) << shift : 0;
+}
+
+// The Format that a pixman code stands for.
+Format format_of(pixman_format_code_t code)
+{
+    int bpp = PIXMAN_FORMAT_BPP(code);
+    int a = PIXMAN_FORMAT_A(code), r = PIXMAN_FORMAT_R(code);
+    int g = PIXMAN_FORMAT_G(code), b = PIXMAN_FORMAT_B(code);
+    switch (PIXMAN_FORMAT_TYPE(code)) {
+    case PIXMAN_TYPE_ARGB:
+        return Format(bpp, field(r, g + b), field(g, b), field(b, 0), field(a, r + g + b));
+    case PIXMAN_TYPE_ABGR:
+        return Format(bpp, field(r, 0), field(g, r), field(b, r + g), field(a, r + g + b));
+    case PIXMAN_TYPE_BGRA:
+        return Format(bpp, field(r, bpp - b - g - r), field(g, bpp - b - g), field(b, bpp - b),
+                      field(a, bpp - b - g - r - a));
+    default: // PIXMAN_TYPE_RGBA
+        return Format(bpp, field(r, bpp - r), field(g, bpp - r - g), field(b, bpp - r - g - b),
+                      field(a, bpp - r - g - b - a));
+    }
+}
+
+// 0 when pixman has no code for the format.
+pixman_format_code_t code_of(const Format &format)
+{
+    if (!format.direct())
+        return pixman_format_code_t(0);
+    for (pixman_format_code_t code : direct_codes)
+        if (format_of(code) == format && pixman_format_supported_source(code) &&
+            pixman_format_supported_destination(code))
+            return code;
+    return pixman_format_code_t(0);
+}
 
 // The 16.16 step of the stretching rule; never 0 for sizes that fit an int.
 uint32_t stretch_step(int source, int destination)
@@ -17,60 +71,248 @@ uint32_t stretch_step(int source, int destination)
     return static_cast<uint32_t>((static_cast<uint64_t>(source) << 16) / static_cast<uint64_t>(destination));
 }
 
-// Equal formats: every pixel is copied unchanged, all of its bits.
-void copy_same_format(const uint8_t *source, int source_width, int source_height, int source_pitch,
-                      uint8_t *destination, int width, int height, int pitch, int bytes)
+// Source index of every destination index, by the rule above.
+std::unique_ptr<int[]> stretch_table(int source, int destination)
 {
-    if (source_width == width && source_height == height) {
-        for (int y = 0; y < height; y++)
-            std::memcpy(destination + static_cast<size_t>(y) * pitch,
-                        source + static_cast<size_t>(y) * source_pitch,
-                        static_cast<size_t>(width) * bytes);
-        return;
-    }
-    uint32_t xstep = stretch_step(source_width, width);
-    uint32_t ystep = stretch_step(source_height, height);
+    std::unique_ptr<int[]> table(new (std::nothrow) int[destination]);
+    if (!table)
+        throw Error(failure);
+    uint64_t step = stretch_step(source, destination);
+    for (int i = 0; i < destination; i++)
+        table[i] = static_cast<int>((static_cast<uint64_t>(i) * step) >> 16);
+    return table;
+}
+
+template <typename Pixel>
+void stretch_rows(const uint8_t *source, int source_pitch, uint8_t *destination, int width, int height,
+                  int pitch, const int *columns, const int *rows)
+{
     for (int y = 0; y < height; y++) {
-        uint32_t sy = static_cast<uint32_t>((static_cast<uint64_t>(y) * ystep) >> 16);
-        const uint8_t *row = source + static_cast<size_t>(sy) * source_pitch;
-        uint8_t *out = destination + static_cast<size_t>(y) * pitch;
-        for (int x = 0; x < width; x++) {
-            uint32_t sx = static_cast<uint32_t>((static_cast<uint64_t>(x) * xstep) >> 16);
-            std::memcpy(out + static_cast<size_t>(x) * bytes, row + static_cast<size_t>(sx) * bytes, bytes);
-        }
+        const auto *in = reinterpret_cast<const Pixel *>(source + static_cast<size_t>(rows[y]) * source_pitch);
+        auto *out = reinterpret_cast<Pixel *>(destination + static_cast<size_t>(y) * pitch);
+        for (int x = 0; x < width; x++)
+            out[x] = in[columns[x]];
     }
 }
 
+struct Three {
+    uint8_t b[3];
+};
+
+// Every pixel copied unchanged, all of its bits; stretched where the sizes differ.
+void copy_pixels(const uint8_t *source, int source_width, int source_height, int source_pitch,
+                 uint8_t *destination, int width, int height, int pitch, int bytes)
+{
+    if (source_width == width && source_height == height) {
+        for (int y = 0; y < height; y++)
+            std::memmove(destination + static_cast<size_t>(y) * pitch,
+                         source + static_cast<size_t>(y) * source_pitch, static_cast<size_t>(width) * bytes);
+        return;
+    }
+    std::unique_ptr<int[]> columns = stretch_table(source_width, width);
+    std::unique_ptr<int[]> rows = stretch_table(source_height, height);
+    // Rows and pitches of arbitrary alignment: the byte-sized pixel types
+    // below are read through memcpy-free copies only where aligned.
+    bool aligned = (reinterpret_cast<uintptr_t>(source) | reinterpret_cast<uintptr_t>(destination) |
+                    static_cast<uintptr_t>(source_pitch) | static_cast<uintptr_t>(pitch)) %
+                       static_cast<uintptr_t>(bytes == 3 ? 1 : bytes) ==
+                   0;
+    if (!aligned) {
+        for (int y = 0; y < height; y++) {
+            const uint8_t *in = source + static_cast<size_t>(rows[y]) * source_pitch;
+            uint8_t *out = destination + static_cast<size_t>(y) * pitch;
+            for (int x = 0; x < width; x++)
+                std::memcpy(out + static_cast<size_t>(x) * bytes, in + static_cast<size_t>(columns[x]) * bytes,
+                            bytes);
+        }
+        return;
+    }
+    switch (bytes) {
+    case 1:
+        stretch_rows<uint8_t>(source, source_pitch, destination, width, height, pitch, columns.get(), rows.get());
+        break;
+    case 2:
+        stretch_rows<uint16_t>(source, source_pitch, destination, width, height, pitch, columns.get(), rows.get());
+        break;
+    case 3:
+        stretch_rows<Three>(source, source_pitch, destination, width, height, pitch, columns.get(), rows.get());
+        break;
+    default:
+        stretch_rows<uint32_t>(source, source_pitch, destination, width, height, pitch, columns.get(), rows.get());
+        break;
+    }
+}
+
+// A picture in memory that this file owns for the length of one conversion.
+struct Buffer {
+    std::unique_ptr<uint32_t[]> words;
+    int pitch = 0;
+
+    Buffer(int width, int height, int bytes)
+    {
+        pitch = (width * bytes + 3) & ~3;
+        words.reset(new (std::nothrow) uint32_t[static_cast<size_t>(pitch / 4) * height]);
+        if (!words)
+            throw Error(failure);
+    }
+    uint8_t *bytes() { return reinterpret_cast<uint8_t *>(words.get()); }
+};
+
+bool word_aligned(const void *pixels, int pitch)
+{
+    return reinterpret_cast<uintptr_t>(pixels) % 4 == 0 && pitch % 4 == 0;
+}
+
+void release(pixman_image_t *image)
+{
+    if (image)
+        pixman_image_unref(image);
+}
+
+// Equal sizes, different direct formats: pixman converts every pixel.
+void convert_pixels(const uint8_t *source, int source_pitch, pixman_format_code_t source_code, uint8_t *destination,
+                    int width, int height, int pitch, pixman_format_code_t destination_code,
+                    const Format &destination_format)
+{
+    int source_bytes = PIXMAN_FORMAT_BPP(source_code) / 8;
+    int bytes = PIXMAN_FORMAT_BPP(destination_code) / 8;
+
+    // pixman wants word-aligned rows; anything else goes through a copy.
+    std::unique_ptr<Buffer> source_copy, destination_copy;
+    if (!word_aligned(source, source_pitch)) {
+        source_copy.reset(new Buffer(width, height, source_bytes));
+        copy_pixels(source, width, height, source_pitch, source_copy->bytes(), width, height, source_copy->pitch,
+                    source_bytes);
+        source = source_copy->bytes();
+        source_pitch = source_copy->pitch;
+    }
+    uint8_t *target = destination;
+    int target_pitch = pitch;
+    if (!word_aligned(destination, pitch)) {
+        destination_copy.reset(new Buffer(width, height, bytes));
+        target = destination_copy->bytes();
+        target_pitch = destination_copy->pitch;
+    }
+
+    std::unique_ptr<pixman_image_t, void (*)(pixman_image_t *)> in(
+        pixman_image_create_bits(source_code, width, height,
+                                 reinterpret_cast<uint32_t *>(const_cast<uint8_t *>(source)), source_pitch),
+        release);
+    std::unique_ptr<pixman_image_t, void (*)(pixman_image_t *)> out(
+        pixman_image_create_bits(destination_code, width, height, reinterpret_cast<uint32_t *>(target),
+                                 target_pitch),
+        release);
+    if (!in || !out)
+        throw Error(failure);
+    pixman_image_composite32(PIXMAN_OP_SRC, in.get(), nullptr, out.get(), 0, 0, 0, 0, 0, 0, width, height);
+
+    // pixman may set the unused byte of an x8r8g8b8-like word; the pixel
+    // format promises that those bits are 0.
+    if (bytes == 4) {
+        uint32_t used = destination_format.r() | destination_format.g() | destination_format.b() |
+                        destination_format.a();
+        if (used != 0xffffffffu)
+            for (int y = 0; y < height; y++) {
+                auto *row = reinterpret_cast<uint32_t *>(target + static_cast<size_t>(y) * target_pitch);
+                for (int x = 0; x < width; x++)
+                    row[x] &= used;
+            }
+    }
+
+    if (destination_copy)
+        copy_pixels(target, width, height, target_pitch, destination, width, height, pitch, bytes);
+}
+
+const Format &indexed_expansion()
+{
+    static const Format format(32, 0xff0000, 0xff00, 0xff, 0);
+    return format;
+}
+
 } // namespace
+
+bool can_convert(const Format &source, const Format &destination)
+{
+    if (source == destination)
+        return source.bits() != 0;
+    if (!code_of(destination))
+        return false;
+    return source.indexed() || code_of(source);
+}
 
 void convert_picture(const void *source, int source_width, int source_height, int source_pitch,
                      const Format &source_format, const Palette &palette,
                      void *destination, int width, int height, int pitch,
                      const Format &destination_format)
 {
-    (void)palette;
-    if (source_width <= 0 || source_height <= 0 || width <= 0 || height <= 0)
-        throw Error("hermes conversion failure");
+    if (!source || !destination || source_width <= 0 || source_height <= 0 || width <= 0 || height <= 0)
+        throw Error(failure);
+    const auto *in = static_cast<const uint8_t *>(source);
+    auto *out = static_cast<uint8_t *>(destination);
+
     if (source_format == destination_format) {
-        copy_same_format(static_cast<const uint8_t *>(source), source_width, source_height, source_pitch,
-                         static_cast<uint8_t *>(destination), width, height, pitch,
-                         destination_format.bytes());
+        if (source_format.bits() == 0)
+            throw Error(unsupported);
+        copy_pixels(in, source_width, source_height, source_pitch, out, width, height, pitch,
+                    destination_format.bytes());
         return;
     }
-    if (pixman_handles(source_format) && pixman_handles(destination_format)) {
-        if (source_width == width && source_height == height) {
-            pixman_blit(source, source_width, source_height, source_pitch, source_format,
-                        destination, width, height, pitch, destination_format, 0, 0, width, height);
+
+    pixman_format_code_t destination_code = code_of(destination_format);
+    pixman_format_code_t source_code = source_format.indexed() ? PIXMAN_x8r8g8b8 : code_of(source_format);
+    if (!destination_code || !source_code)
+        throw Error(unsupported);
+    bool stretch = source_width != width || source_height != height;
+    if (stretch && source_format.bits() == 24)
+        throw Error(failure);
+
+    // An indexed picture becomes 0x00RRGGBB words through its palette first.
+    std::unique_ptr<Buffer> expanded;
+    const Format *format = &source_format;
+    if (source_format.indexed()) {
+        expanded.reset(new Buffer(source_width, source_height, 4));
+        const uint32_t *entries = palette.data();
+        for (int y = 0; y < source_height; y++) {
+            const uint8_t *row = in + static_cast<size_t>(y) * source_pitch;
+            uint32_t *words = expanded->words.get() + static_cast<size_t>(y) * (expanded->pitch / 4);
+            for (int x = 0; x < source_width; x++)
+                words[x] = entries[row[x]];
+        }
+        in = expanded->bytes();
+        source_pitch = expanded->pitch;
+        format = &indexed_expansion();
+        if (*format == destination_format) {
+            copy_pixels(in, source_width, source_height, source_pitch, out, width, height, pitch, 4);
             return;
         }
-        // Stretch first in the source format, so the sampling rule stays exact.
-        int stretched_pitch = width * source_format.bytes();
-        std::vector<uint8_t> stretched(static_cast<size_t>(stretched_pitch) * height);
-        copy_same_format(static_cast<const uint8_t *>(source), source_width, source_height, source_pitch,
-                         stretched.data(), width, height, stretched_pitch, source_format.bytes());
-        pixman_blit(stretched.data(), width, height, stretched_pitch, source_format,
-                    destination, width, height, pitch, destination_format, 0, 0, width, height);
-        return;
     }
-    throw Error("unsupported hermes pixel format conversion");
+
+    // Stretch in the source's format first, then convert at equal sizes.
+    std::unique_ptr<Buffer> stretched;
+    if (stretch) {
+        int bytes = format->bytes();
+        stretched.reset(new Buffer(width, height, bytes));
+        copy_pixels(in, source_width, source_height, source_pitch, stretched->bytes(), width, height,
+                    stretched->pitch, bytes);
+        in = stretched->bytes();
+        source_pitch = stretched->pitch;
+    }
+    convert_pixels(in, source_pitch, source_code, out, width, height, pitch, destination_code,
+                   destination_format);
+}
+
+void fill_picture(void *pixels, int width, int height, int pitch, const Format &format, uint32_t value)
+{
+    if (!pixels || width <= 0 || height <= 0 || !format.direct())
+        throw Error(failure);
+    int bytes = format.bytes();
+    auto *out = static_cast<uint8_t *>(pixels);
+    if (bytes != 3 && word_aligned(pixels, pitch) &&
+        pixman_fill(reinterpret_cast<uint32_t *>(pixels), pitch / 4, bytes * 8, 0, 0, width, height, value))
+        return;
+    for (int y = 0; y < height; y++) {
+        uint8_t *row = out + static_cast<size_t>(y) * pitch;
+        for (int x = 0; x < width; x++)
+            std::memcpy(row + static_cast<size_t>(x) * bytes, &value, bytes);
+    }
 }

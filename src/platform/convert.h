@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "format.h"
 #include "palette.h"
 
@@ -9,11 +11,30 @@
 // column (c × step) >> 16, step = (source width << 16) / destination width,
 // and rows likewise.
 //
+// Conversions: equal formats copy every pixel unchanged, all of its bits;
+// an 8-bit indexed source goes through its palette (entries 0x00RRGGBB)
+// into any direct format; between direct formats of 8, 16, 24 and 32 bits
+// every channel layout that pixman knows is converted (0x00RRGGBB,
+// 0xAARRGGBB, x8b8g8r8, r8g8b8 in three bytes, r5g6b5, x1r5g5b5, ...).
+// Bits of a 32-bit destination that no mask covers are written as 0.
+// Every pair may be stretched except a 24-bit source into another format,
+// which has no stretching conversion and is refused when the sizes differ.
+//
 // The conversion is chosen before any pixel is written, so a failure leaves
 // the destination untouched:
 //   "unsupported hermes pixel format conversion" - no conversion for the pair;
-//   "hermes conversion failure" - the pair cannot be stretched, or bad sizes.
+//   "hermes conversion failure" - the pair cannot be stretched, bad sizes,
+//   or no memory for the intermediate pictures.
 void convert_picture(const void *source, int source_width, int source_height, int source_pitch,
                      const Format &source_format, const Palette &palette,
                      void *destination, int width, int height, int pitch,
                      const Format &destination_format);
+
+// Whether convert_picture has a conversion from `source` to `destination`
+// (at equal sizes; see above for stretching).
+bool can_convert(const Format &source, const Format &destination);
+
+// Sets every pixel of a picture in a direct format to `value` (the pixel's
+// bits, as they are stored). Throws "hermes conversion failure" for an
+// indexed format or bad sizes.
+void fill_picture(void *pixels, int width, int height, int pitch, const Format &format, uint32_t value);

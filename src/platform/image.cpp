@@ -1,11 +1,223 @@
 #include "image.h"
 
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include <png.h>
+
 #include "error.h"
+
+namespace {
+
+// Pictures larger than this are refused before their pixels are allocated,
+// so a forged header cannot ask for terabytes.
+constexpr png_uint_32 max_side = 16384;
+constexpr size_t max_pixel_bytes = size_t(256) << 20;
+
+// Ancillary chunks are never larger than this; a bigger one is damage.
+constexpr png_alloc_size_t max_chunk_bytes = 8u << 20;
+
+// Everything one decode holds. libpng leaves a failing call by longjmp,
+// which skips C++ destructors in the frames it crosses, so whatever is
+// acquired after setjmp lives here, in an object that outlives the jump and
+// releases it all in its own destructor.
+struct Decoder {
+    std::FILE *file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_infop end = nullptr;
+    unsigned char *pixels = nullptr;
+    png_bytep *rows = nullptr;
+    std::string failure; // libpng's reason, for the damaged-file message
+
+    Decoder() = default;
+    Decoder(const Decoder &) = delete;
+    Decoder &operator=(const Decoder &) = delete;
+    ~Decoder()
+    {
+        if (png)
+            png_destroy_read_struct(&png, info ? &info : nullptr, end ? &end : nullptr);
+        delete[] rows;
+        delete[] pixels;
+        if (file)
+            std::fclose(file);
+    }
+};
+
+// The picture as the image keeps it, filled in by decode().
+struct Picture {
+    png_uint_32 width = 0, height = 0;
+    int bytes = 0;
+    bool indexed = false;
+    uint32_t palette[256] = {};
+};
+
+enum class Outcome { done, damaged, greyscale, too_large, no_memory };
+
+[[noreturn]] void on_error(png_structp png, png_const_charp message)
+{
+    auto *decoder = static_cast<Decoder *>(png_get_error_ptr(png));
+    // Assigning can throw bad_alloc, which must not cross libpng's C frames.
+    try {
+        decoder->failure = message ? message : "unknown libpng error";
+    } catch (...) {
+        decoder->failure.clear();
+    }
+    png_longjmp(png, 1);
+}
+
+// The demo prints nothing, and nothing a warning says changes the outcome.
+void on_warning(png_structp, png_const_charp) {}
+
+// Drives libpng through one whole picture. No object with a destructor may
+// be alive in this frame across a libpng call: a longjmp lands back in the
+// setjmp below, and everything it has to release is held by the decoder.
+Outcome decode(Decoder &decoder, Picture &picture)
+{
+    if (setjmp(png_jmpbuf(decoder.png)))
+        return Outcome::damaged;
+
+    png_init_io(decoder.png, decoder.file);
+    png_set_sig_bytes(decoder.png, 8);
+
+    // The size is checked below with a clear message; libpng's own limit
+    // would only say "Invalid IHDR data".
+    png_set_user_limits(decoder.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_chunk_cache_max(decoder.png, 128);
+    png_set_chunk_malloc_max(decoder.png, max_chunk_bytes);
+    // A damaged file is refused whole: a bad CRC or a broken ancillary chunk
+    // is an error, not something to skip with a warning.
+    png_set_crc_action(decoder.png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    png_set_benign_errors(decoder.png, 0);
+    // Colour profiles play no part in the picture; libpng's complaint about
+    // a well-known wrong sRGB profile would otherwise refuse common files.
+    png_set_option(decoder.png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+    // An index past the palette takes the entry 0 that the palette holds
+    // there, as other decoders do; it is not a reason to refuse the file.
+    png_set_check_for_invalid_index(decoder.png, 0);
+
+    png_read_info(decoder.png, decoder.info);
+
+    png_uint_32 width = 0, height = 0;
+    int bit_depth = 0, colour_type = 0, interlace = 0;
+    png_get_IHDR(decoder.png, decoder.info, &width, &height, &bit_depth, &colour_type, &interlace,
+                 nullptr, nullptr);
+
+    int samples = 0;
+    switch (colour_type) {
+    case PNG_COLOR_TYPE_RGB:
+        samples = 3;
+        png_set_bgr(decoder.png);
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        samples = 4;
+        png_set_bgr(decoder.png);
+        break;
+    case PNG_COLOR_TYPE_PALETTE:
+        samples = 1;
+        picture.indexed = true;
+        break;
+    default:
+        return Outcome::greyscale;
+    }
+    // tRNS is left alone: truecolour stays 24-bit and indexed stays indexed,
+    // since the formats have no place for a transparency that came that way.
+    if (bit_depth == 16)
+        png_set_scale_16(decoder.png);
+    if (bit_depth < 8)
+        png_set_packing(decoder.png);
+    png_set_interlace_handling(decoder.png);
+
+    if (width > max_side || height > max_side ||
+        size_t(width) * height * samples > max_pixel_bytes)
+        return Outcome::too_large;
+
+    png_read_update_info(decoder.png, decoder.info);
+
+    size_t pitch = size_t(width) * samples;
+    if (png_get_rowbytes(decoder.png, decoder.info) != pitch)
+        png_error(decoder.png, "unexpected row length after the transformations");
+
+    if (picture.indexed) {
+        png_colorp colours = nullptr;
+        int count = 0;
+        if (png_get_PLTE(decoder.png, decoder.info, &colours, &count) != PNG_INFO_PLTE)
+            png_error(decoder.png, "indexed-colour file without a palette");
+        for (int i = 0; i < count && i < 256; i++)
+            picture.palette[i] = uint32_t(colours[i].red) << 16 | uint32_t(colours[i].green) << 8 |
+                                 colours[i].blue;
+    }
+
+    decoder.pixels = new (std::nothrow) unsigned char[pitch * height];
+    decoder.rows = new (std::nothrow) png_bytep[height];
+    if (!decoder.pixels || !decoder.rows)
+        return Outcome::no_memory;
+    for (png_uint_32 y = 0; y < height; y++)
+        decoder.rows[y] = decoder.pixels + y * pitch;
+
+    png_read_image(decoder.png, decoder.rows);
+    png_read_end(decoder.png, decoder.end);
+
+    picture.width = width;
+    picture.height = height;
+    picture.bytes = samples;
+    return Outcome::done;
+}
+
+} // namespace
 
 Image::Image(const char *filename)
 {
-    (void)filename;
-    throw Error("Titan error - File does not exist");
+    Decoder decoder;
+    decoder.file = std::fopen(filename, "rb");
+    if (!decoder.file)
+        throw Error("Titan error - File does not exist");
+
+    png_byte signature[8];
+    if (std::fread(signature, 1, sizeof signature, decoder.file) != sizeof signature ||
+        png_sig_cmp(signature, 0, sizeof signature) != 0)
+        throw Error("Titan - Unsupported file format");
+
+    decoder.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoder, on_error, on_warning);
+    if (decoder.png)
+        decoder.info = png_create_info_struct(decoder.png);
+    if (decoder.info)
+        decoder.end = png_create_info_struct(decoder.png);
+    if (!decoder.end)
+        throw Error("Titan error - Could not allocate PNG structures");
+
+    Picture picture;
+    switch (decode(decoder, picture)) {
+    case Outcome::done:
+        break;
+    case Outcome::damaged:
+        throw Error("Titan error - Damaged PNG file: " +
+                    (decoder.failure.empty() ? std::string("unknown libpng error") : decoder.failure));
+    case Outcome::greyscale:
+        throw Error("Titan error - Gray scale PNG files not supported yet");
+    case Outcome::too_large:
+        throw Error("Titan error - Picture too large (at most 16384 x 16384 pixels and 256 MiB)");
+    case Outcome::no_memory:
+        throw Error("Titan error - Could not allocate the picture's pixels");
+    }
+
+    width_ = static_cast<int>(picture.width);
+    height_ = static_cast<int>(picture.height);
+    pitch_ = width_ * picture.bytes;
+    indexed_ = picture.indexed;
+    if (picture.indexed) {
+        format_ = Format(8);
+        palette_.load(picture.palette);
+    } else if (picture.bytes == 3) {
+        format_ = Format(24, 0xff0000, 0xff00, 0xff, 0);
+    } else {
+        format_ = Format(32, 0xff0000, 0xff00, 0xff, 0);
+    }
+    pixels_.reset(decoder.pixels);
+    decoder.pixels = nullptr;
 }
 
 Image::~Image() = default;

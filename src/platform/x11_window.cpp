@@ -1,6 +1,7 @@
 #include "output.h"
 
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <X11/Xutil.h>
 
 #include "error.h"
+#include "placement.h"
 #include "x11_fullscreen.h"
 #include "x11_image.h"
 #include "x11_visual.h"
@@ -55,6 +57,7 @@ public:
 
 private:
     void handle_queued_events(bool act_on_close);
+    void show_last_picture();
     [[noreturn]] void end_by_close();
 
     Display *display = nullptr;
@@ -63,12 +66,22 @@ private:
     Atom wm_protocols = 0, wm_delete_window = 0;
     int connection = -1;
     std::unique_ptr<X11Image> image;
+    int console_width, console_height;
     int window_width = 0, window_height = 0;
+    Placement placement;
     bool key_pressed = false;
     bool close_requested = false;
+    long last_check = -1;   // coarse clock tick of the last look at the connection
+
+    // The last presented picture: the console's own storage, which stays put
+    // while the output lives, so a resized window can be redrawn from it.
+    const void *pixels = nullptr;
+    int picture_width = 0, picture_height = 0, picture_pitch = 0;
+    Format picture_format;
 };
 
 X11Window::X11Window(const char *title, int width, int height, const Options &options)
+    : console_width(width), console_height(height)
 {
     display = XOpenDisplay(nullptr);
     if (!display)
@@ -107,10 +120,15 @@ X11Window::X11Window(const char *title, int width, int height, const Options &op
                            depth, InputOutput, visual, CWBackPixel | CWBorderPixel | CWEventMask,
                            &attributes);
 
+    placement = fit_picture(window_width, window_height, width, height);
+
+    // Resizable: the picture is scaled to whatever size the user chooses.
     XSizeHints *size = XAllocSizeHints();
-    size->flags = PSize | PMinSize | PMaxSize;
-    size->width = size->min_width = size->max_width = window_width;
-    size->height = size->min_height = size->max_height = window_height;
+    size->flags = PSize | PMinSize | PBaseSize;
+    size->width = size->base_width = window_width;
+    size->height = size->base_height = window_height;
+    size->min_width = 32;
+    size->min_height = 20;
     XWMHints *hints = XAllocWMHints();
     hints->flags = InputHint | StateHint;
     hints->input = True;
@@ -172,8 +190,16 @@ void X11Window::end_by_close()
     _exit(0);
 }
 
+void X11Window::show_last_picture()
+{
+    if (pixels)
+        image->show(window, gc, pixels, picture_width, picture_height, picture_pitch, picture_format,
+                    placement.x, placement.y, placement.width, placement.height);
+}
+
 void X11Window::handle_queued_events(bool act_on_close)
 {
+    bool resized = false, exposed = false;
     while (XQLength(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
@@ -187,8 +213,15 @@ void X11Window::handle_queued_events(bool act_on_close)
                 close_requested = true;
             break;
         case Expose:
-            if (event.xexpose.count == 0)
-                image->repaint(window, gc);
+            exposed = exposed || event.xexpose.count == 0;
+            break;
+        case ConfigureNotify:
+            if (event.xconfigure.window == window &&
+                (event.xconfigure.width != window_width || event.xconfigure.height != window_height)) {
+                window_width = event.xconfigure.width;
+                window_height = event.xconfigure.height;
+                resized = true;
+            }
             break;
         case MappingNotify:
             XRefreshKeyboardMapping(&event.xmapping);
@@ -199,13 +232,32 @@ void X11Window::handle_queued_events(bool act_on_close)
     }
     if (close_requested && act_on_close)
         end_by_close();
+    if (resized) {
+        Placement next = fit_picture(window_width, window_height, console_width, console_height);
+        if (next.x != placement.x || next.y != placement.y || next.width != placement.width ||
+            next.height != placement.height) {
+            placement = next;
+            // The old picture may now lie where the border is.
+            XClearWindow(display, window);
+            show_last_picture();
+            exposed = false;
+        }
+    }
+    if (exposed)
+        image->repaint(window, gc);
 }
 
 void X11Window::present(const void *pixels, int width, int height, int pitch, const Format &format)
 {
     if (close_requested)
         end_by_close();
-    image->show(window, gc, pixels, width, height, pitch, format, 0, 0, window_width, window_height);
+    this->pixels = pixels;
+    picture_width = width;
+    picture_height = height;
+    picture_pitch = pitch;
+    picture_format = format;
+    image->show(window, gc, pixels, width, height, pitch, format, placement.x, placement.y,
+                placement.width, placement.height);
     // The sync inside show() read everything the server had sent.
     handle_queued_events(true);
 }
@@ -214,9 +266,18 @@ bool X11Window::key()
 {
     if (key_pressed)
         return true;
-    // Only look at the connection when something may have arrived: no round
-    // trip, and no read at all while the socket is quiet.
+    // Events that came with a frame are queued already, and present() has
+    // looked at them. Beyond those, look at the connection once per tick of
+    // the coarse clock (a few milliseconds): a tight loop of key() then costs
+    // a clock read per call, and a key is still seen within a tick. Never a
+    // round trip, never a wait.
     if (XQLength(display) == 0) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        long tick = static_cast<long>(now.tv_sec) * 1000000000L + now.tv_nsec;
+        if (tick == last_check)
+            return false;
+        last_check = tick;
         pollfd watch{connection, POLLIN, 0};
         if (poll(&watch, 1, 0) <= 0)
             return false;

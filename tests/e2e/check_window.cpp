@@ -1,7 +1,8 @@
 // Reads a window back from the X server and compares it with a recorded
 // frame:   check_window WINDOW-ID FRAME.png [X Y W H]
 // The frame must fill the rectangle (X, Y, W, H) of the window (default: the
-// whole window), scaled by nearest sampling at pixel centres, and everything
+// whole window), scaled by nearest sampling at pixel centres (ties to the
+// lower pixel), and everything
 // outside it must be black. Channels are compared at the visual's depth: an
 // 8-bit value v is expected as its top bits on a 5- or 6-bit channel.
 // Exit 0 when every pixel matches, 1 (with the first differences) otherwise.
@@ -98,8 +99,9 @@ int main(int argc, char **argv)
         for (int x = 0; x < attributes.width; x++) {
             unsigned r = 0, g = 0, b = 0;
             if (x >= rx && x < rx + rw && y >= ry && y < ry + rh) {
-                int sx = static_cast<int>((2L * (x - rx) + 1) * frame_width / (2L * rw));
-                int sy = static_cast<int>((2L * (y - ry) + 1) * frame_height / (2L * rh));
+                // The source pixel whose centre is nearest; a tie goes to the lower one.
+                int sx = static_cast<int>(((2L * (x - rx) + 1) * frame_width - 1) / (2L * rw));
+                int sy = static_cast<int>(((2L * (y - ry) + 1) * frame_height - 1) / (2L * rh));
                 const uint8_t *source = &rgb[(static_cast<size_t>(sy) * frame_width + sx) * 3];
                 r = source[0];
                 g = source[1];

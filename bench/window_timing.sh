@@ -1,0 +1,29 @@
+#!/bin/bash
+# Measures the window console under Xvfb (a measurement, not a test):
+#  - how long 100 frames take with "fps 50" (about 2 s when pacing is right);
+#  - the CPU that the final wait (a tight loop of key()) costs per second.
+# Usage: bench/window_timing.sh [BUILD-DIR] [WAIT-SECONDS]
+root="$(cd "$(dirname "$0")/.." && pwd)"
+export DORBO3_BUILD_DIR="$(cd "${1:-$root/build}" && pwd)"
+seconds="${2:-5}"
+source "$root/tests/e2e/lib_x.sh"
+need Xvfb xdotool
+TIMEFORMAT="%R %U %S"
+
+start_xvfb 1024x768x24
+
+for fps in 50 25; do
+    { time PTC_OPTIONS="fps $fps" "$helpers/present_frames" --frames 100 >/dev/null; } 2>"$work/time"
+    read -r real user sys <"$work/time"
+    echo "fps $fps: 100 frames in ${real} s (expected $(awk "BEGIN { printf \"%.2f\", 100 / $fps }") s)"
+done
+
+{ time "$helpers/present_frames" --frames 1 --wait >/dev/null; } 2>"$work/time" &
+pid=$!
+W="$(find_window)" || fail "no window"
+sleep "$seconds"
+xdotool windowfocus --sync "$W" key a
+wait "$pid"
+read -r real user sys <"$work/time"
+echo "final wait: ${real} s wall, ${user} s user + ${sys} s system CPU" \
+     "($(awk "BEGIN { printf \"%.0f\", 100 * ($user + $sys) / $real }") % of one core)"

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Writes a PNG file through libpng for test fixtures.
+//
+// `samples` holds the picture row after row as the PNG stores it once
+// unpacked: one value per sample (an index, a grey level or a colour
+// channel, in the file's order R, G, B, A), each 0..2^bit_depth-1; the writer
+// packs 1-, 2- and 4-bit samples and writes 16-bit ones big-endian.
+// `palette` is R, G, B per entry (indexed files only); `transparency`, when
+// not empty, becomes a tRNS chunk (alpha per palette entry, or for
+// truecolour/grey the 16-bit sample values of the transparent colour).
+// Throws std::runtime_error when libpng refuses.
+struct PngSpec {
+    int width = 1, height = 1;
+    int color_type = 2; // PNG_COLOR_TYPE_*
+    int bit_depth = 8;
+    bool interlace = false;
+    std::vector<uint16_t> samples;
+    std::vector<uint8_t> palette;
+    std::vector<uint16_t> transparency;
+};
+void write_png(const std::string &path, const PngSpec &spec);
+
+// Convenience for the common cases: 8-bit truecolour (3 samples per pixel),
+// truecolour with alpha (4) and 8-bit indexed (1 + palette).
+void write_png(const std::string &path, int width, int height, int color_type, int bit_depth,
+               const std::vector<uint16_t> &samples, const std::vector<uint8_t> &palette = {},
+               bool interlace = false);
+
+// A file with the given bytes (for foreign or hand-made files).
+void write_file(const std::string &path, const std::string &bytes);
+
+// A PNG chunk: length, type, data and its CRC, ready to append to a file.
+std::string png_chunk(const char type[4], const std::string &data);
+
+// The PNG signature and an IHDR chunk with the given header fields.
+std::string png_header(uint32_t width, uint32_t height, int bit_depth, int color_type, int interlace = 0);
