@@ -1,11 +1,54 @@
 #!/bin/bash
 # Installs what is missing, builds, and plays the demo from data/.
+#   tools/play.sh                    play in a window (PTC_OPTIONS, default "fps 60;scale 3")
+#   tools/play.sh --contact-sheet [OUT.png]
+#                                    no X needed: record the run headless and lay
+#                                    every 25th frame out on one PNG
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
+sheet=""
+if [ "${1:-}" = --contact-sheet ]; then
+    sheet="$(realpath -m "${2:-dorbo3-contact-sheet.png}")"
+fi
+
 "$root/tools/deps.sh" build
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build" -j "$(nproc)" --target dorbo3
+cmake --build "$root/build" -j "$(nproc)" --target dorbo3 contact_sheet
 
-cd "$root/data"
-exec "$root/build/dorbo3"
+no_display() {
+    echo "There is no X display to play the demo in ($1)." >&2
+    echo "Without X, the run can be recorded headless and shown as a contact sheet" >&2
+    echo "(one PNG with every 25th frame):  tools/play.sh --contact-sheet [OUT.png]" >&2
+    if [ -t 0 ] && [ -t 2 ]; then
+        read -r -p "Make dorbo3-contact-sheet.png now? [y/N] " answer
+        case "$answer" in
+        y* | Y*) exec "$0" --contact-sheet ;;
+        esac
+    fi
+    exit 1
+}
+
+if [ -n "$sheet" ]; then
+    frames="$(mktemp -d)"
+    trap 'rm -rf "$frames"' EXIT
+    # Unpaced, whatever the option files say: nobody is watching.
+    (cd "$root/data" && PTC_OPTIONS="headless;fps 0;record $frames" "$root/build/dorbo3")
+    "$root/build/contact_sheet" "$sheet" "$frames" 25
+    exit 0
+fi
+
+[ -n "${DISPLAY:-}" ] || no_display "DISPLAY is not set"
+
+# A pleasant preset unless the viewer chose options (an empty PTC_OPTIONS
+# keeps the plain 320×200 window, unpaced).
+export PTC_OPTIONS="${PTC_OPTIONS-fps 60;scale 3}"
+errors="$(mktemp)"
+trap 'rm -f "$errors"' EXIT
+status=0
+(cd "$root/data" && "$root/build/dorbo3") 2>"$errors" || status=$?
+cat "$errors" >&2
+if grep -q "Cannot open X display" "$errors"; then
+    no_display "DISPLAY=$DISPLAY cannot be opened"
+fi
+exit "$status"

@@ -1,6 +1,7 @@
 #include "output.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -87,6 +88,11 @@ X11Window::X11Window(const char *title, int width, int height, const Options &op
     if (!display)
         throw Error("Cannot open X display");
     XSetIOErrorHandler(lost_display);
+    // A write to a server that has gone away must come back as an error that
+    // Xlib hands to lost_display(), not kill the process without a word.
+    struct sigaction pipe_action;
+    if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL)
+        signal(SIGPIPE, SIG_IGN);
     connection = ConnectionNumber(display);
 
     int screen = DefaultScreen(display);
