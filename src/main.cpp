@@ -1,3 +1,8 @@
+#include <memory>
+#include <optional>
+
+#include "assets.h"
+#include "campath.h"
 #include "console.h"
 #include "error.h"
 #include "format.h"
@@ -13,13 +18,23 @@ int main()
         console.open("Plinket & Dorbo", 320, 200, format, 0);
         Surface surface(320, 200, format);
 
-        flight(console, surface);
-        rockfall(console, surface, format);
-        finale(console, surface, format);
+        // The eleven records hold a picture each: too much for the stack.
+        auto assets = std::make_unique<Assets>();
+        build_assets(*assets, format);
+        // Held so that an error later on still releases it.
+        std::unique_ptr<mov, void (*)(movptr)> camera(readcam("cam.cor"), freecam);
+
+        flight(console, surface, *assets, camera.get());
+        std::optional<Surface> rocher, screen, sang;
+        rockfall(console, surface, rocher, screen, format);
+        finale(console, surface, sang, format);
 
         while (!console.key()) {
         }
-        return 0;
+
+        freecam(camera.release());
+        freetiles(assets->objptr3);
+        return 0;   // sang, screen, rocher, the image surfaces, surface, console, format
     } catch (const Error &error) {
         // Everything built so far is destroyed by now: the display is closed.
         error.report();

@@ -1,21 +1,123 @@
 #include "scenes.h"
 
-void flight(Console &console, Surface &surface)
+#include <cstdint>
+#include <unistd.h>
+
+#include "graph.h"
+#include "render.h"
+
+namespace {
+
+// A source word equal to this, all 32 bits, is not drawn.
+const uint32_t key_colour = 0xffffff;
+
+void present(Console &console, Surface &surface)
 {
-    (void)console;
-    (void)surface;
+    surface.unlock();
+    surface.copy(console);
+    console.update();
 }
 
-void rockfall(Console &console, Surface &surface, const Format &format)
+// Red and green follow the row; blue runs from 155 at the top to 254.
+void sky(uint32_t *buffer)
 {
-    (void)console;
-    (void)surface;
-    (void)format;
+    for (int j = 0; j < 200; j++)
+        for (int x = 0; x < 320; x++)
+            buffer[x + j * 320] = j * 65536 + j * 256 + (j / 2 + 155);
 }
 
-void finale(Console &console, Surface &surface, const Format &format)
+void draw_frame(uint32_t *buffer, const Assets &a, double cx, double cy, double cz)
 {
-    (void)console;
-    (void)surface;
-    (void)format;
+    float crx = static_cast<float>(cx), cry = static_cast<float>(cy), crz = static_cast<float>(cz);
+    sky(buffer);
+    for (const shmil *record : {&a.corps, &a.tete, &a.hand, &a.doigt, &a.face, &a.eye1, &a.eye2,
+                                &a.bord, &a.pup1, &a.pup2, &a.plinket})
+        affimg(*record, crx, cry, crz, buffer);
+    for (shmilptr objptr1 = a.objptr3; objptr1; objptr1 = objptr1->next)
+        affimg(*objptr1, crx, cry, crz, buffer);
+}
+
+// While the camera holds still on the first keyframe, the fly drifts a
+// twentieth of a unit left and down each frame.
+void move_fly(shmil &plinket, int C)
+{
+    plinket.x1 = 78 - C / 20.0 + 5;
+    plinket.y1 = C / 20.0 + 72 - 5;
+    plinket.x2 = plinket.x1 + 4.44;
+    plinket.y2 = plinket.y1 + 3.84;
+}
+
+// Unlocks `surface` if an error leaves the scene while it is locked, so that
+// the error, not the lock, is what ends the program.
+struct LockGuard {
+    Surface &surface;
+    bool locked = true;
+    ~LockGuard() noexcept(false)
+    {
+        if (locked)
+            surface.unlock();
+    }
+};
+
+} // namespace
+
+void flight(Console &console, Surface &surface, Assets &assets, movptr p2)
+{
+    double cx = 0, cy = 0, cz = 0;
+    for (movptr liste = p2; !console.key() && liste; liste = liste->next)
+        for (int C = 0; C < 100; C++) {
+            uint32_t *buffer = static_cast<uint32_t *>(surface.lock());
+            if (liste == p2 && C != 0)
+                move_fly(assets.plinket, C);
+            else
+                interpolate(*liste, C, cx, cy, cz);
+            draw_frame(buffer, assets, cx, cy, cz);
+            present(console, surface);
+        }
+}
+
+void rockfall(Console &console, Surface &surface, std::optional<Surface> &rocher,
+              std::optional<Surface> &screen, const Format &format)
+{
+    rocher.emplace(320, 150, format);
+    loadpng("rock.png", *rocher, format);
+    screen.emplace(320, 200, format);
+    surface.copy(*screen);
+
+    const uint32_t *zi_rock = static_cast<const uint32_t *>(rocher->lock());
+    LockGuard rock_lock{*rocher};
+    for (int i = -150; i <= 29; i += 4) {
+        screen->copy(surface);
+        uint32_t *buffer = static_cast<uint32_t *>(surface.lock());
+        // Rock row r lands on screen row i + r; rows above the screen are skipped.
+        for (int j = 0; j < 48000; j++)
+            if (i * 320 + j >= 0 && zi_rock[j] != key_colour)
+                buffer[i * 320 + j] = zi_rock[j];
+        present(console, surface);
+    }
+    rock_lock.locked = false;
+    rocher->unlock();
+    usleep(200000);
+}
+
+void finale(Console &console, Surface &surface, std::optional<Surface> &sang, const Format &format)
+{
+    sang.emplace(320, 200, format);
+    const char *files[] = {"sang1.png", "sang2.png", "sang3.png"};
+    for (int k = 0; k < 3; k++) {
+        uint32_t *buffer = static_cast<uint32_t *>(surface.lock());
+        {
+            LockGuard screen_lock{surface};
+            loadpng(files[k], *sang, format);
+            screen_lock.locked = false;
+        }
+        const uint32_t *sangptr = static_cast<const uint32_t *>(sang->lock());
+        for (int i = 0; i < 64000; i++)
+            if (sangptr[i] != key_colour)
+                buffer[i] = 0xff0000;
+        sang->unlock();
+        present(console, surface);
+        if (k < 2)
+            usleep(500000);
+    }
 }

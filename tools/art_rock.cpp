@@ -132,7 +132,7 @@ Picture rock()
             double lambert = (nx * lx + ny * ly + nz * lz) / length;
             if (lambert < 0)
                 lambert = 0;
-            double light = 0.32 + 0.95 * lambert;
+            double light = 0.42 + 0.9 * lambert;
             if (d2 - d1 < 1.4)
                 light *= 0.72;   // the ridge between two facets
             light *= 0.9 + 0.2 * grain.at(px, py);
@@ -183,10 +183,14 @@ std::vector<Ball> splash_balls(int stage)
             double r = random.range(2.5, 6.5);
             Point at = {centre.x + d.x * far * 1.4, centre.y + d.y * far};
             balls.push_back({at.x, at.y, r});
+            // The streak thins out behind the drop, its beads close enough to merge.
             int trail = random.below(4) * s;
-            for (int t = 1; t <= trail; t++)
-                balls.push_back({at.x - d.x * 1.4 * t * 2.4 * r / 2, at.y - d.y * t * 2.4 * r / 2,
-                                 r * (1 - 0.2 * t) > 1.2 ? r * (1 - 0.2 * t) : 1.2});
+            double along = 0, bead = r;
+            for (int t = 1; t <= trail; t++) {
+                along += bead;
+                bead = bead * 0.85 > 1.5 ? bead * 0.85 : 1.5;
+                balls.push_back({at.x - d.x * 1.4 * along, at.y - d.y * along, bead});
+            }
         }
         // Later stages run down in drips.
         for (int k = 0; k < 3 * (s - 1); k++) {

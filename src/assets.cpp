@@ -1,0 +1,95 @@
+#include "assets.h"
+
+#include <cstdlib>
+
+#include "error.h"
+#include "graph.h"
+
+namespace {
+
+// Two heap blocks per column, upper tile over lower tile, the snow mask's
+// transparency on the upper one only.
+void build_snow_tiles(Assets &a)
+{
+    shmilptr objptr2 = nullptr;   // the tail
+    for (int i = -3; i <= 3; i++) {
+        shmilptr objptr1 = static_cast<shmilptr>(std::malloc(sizeof(shmil)));
+        shmilptr objptr4 = static_cast<shmilptr>(std::malloc(sizeof(shmil)));
+        if (!objptr1 || !objptr4) {
+            std::free(objptr1);
+            std::free(objptr4);
+            throw Error("out of memory building the snow tiles");
+        }
+        // Linked before they are filled: keep the chain walkable meanwhile.
+        objptr1->next = nullptr;
+        objptr4->next = nullptr;
+        if (!objptr2)
+            a.objptr3 = objptr1;
+        else
+            objptr2->next = objptr1;
+        *objptr1 = make_struct(*a.snowsdw, 50 * i, 50 * i + 50, 80, 130);
+        objptr1->next = objptr4;
+        *objptr4 = make_struct(*a.snow, 50 * i, 50 * i + 50, 130, 180);
+        objptr2 = objptr4;
+    }
+}
+
+} // namespace
+
+void build_assets(Assets &a, const Format &format)
+{
+    a.snow.emplace(128, 128, format);
+    loadpng("neige.color.png", *a.snow, format);
+    a.snowsdw.emplace(128, 128, format);
+    loadpng("neige.shadow.png", *a.snowsdw, format);
+    make_shad(*a.snow, *a.snowsdw);
+
+    build_snow_tiles(a);
+
+    a.stique.emplace(128, 128, format);
+    loadpng("fly_spr_col.png", *a.stique, format);
+    a.stique_sdw.emplace(128, 128, format);
+    loadpng("fly_spr_sdw.png", *a.stique_sdw, format);
+    make_shad(*a.stique, *a.stique_sdw);
+
+    a.plinket = make_struct(*a.stique_sdw, 10, 20, 10, 30);
+
+    a.balle_reg.emplace(128, 128, format);
+    loadpng("rond.color.png", *a.balle_reg, format);
+    a.balle_reg_sdw.emplace(128, 128, format);
+    loadpng("rond.shadow.png", *a.balle_reg_sdw, format);
+    make_shad(*a.balle_reg, *a.balle_reg_sdw);
+
+    a.coat_up.emplace(128, 128, format);
+    loadpng("coat_up.png", *a.coat_up, format);
+    make_shad(*a.balle_reg, *a.coat_up);
+
+    a.coat.emplace(128, 128, format);
+    loadpng("coat.png", *a.coat, format);
+    a.coat_sdw.emplace(128, 128, format);
+    loadpng("coat_sdw.png", *a.coat_sdw, format);
+    make_shad(*a.coat, *a.coat_sdw);
+
+    a.corps = make_struct(*a.coat_sdw, 0, 75, 60, 120);
+
+    a.doigt = colorize(*a.balle_reg_sdw, 72, 80, 76, 84, 0x900000);
+    a.hand = colorize(*a.balle_reg_sdw, 73, 73, 87, 87, 0x900000);
+    a.bord = colorize(*a.coat_up, 14, 18, 61, 59, 0x900000);
+    a.face = colorize(*a.balle_reg_sdw, 14, 18, 61, 59, 0xf09050);
+    a.tete = colorize(*a.balle_reg_sdw, 1, 1, 74, 74, 0xff8000);
+    a.eye1 = colorize(*a.balle_reg_sdw, 15, 26, 38, 50, 0xaaaaaa);
+    a.eye2 = colorize(*a.balle_reg_sdw, 37, 26, 60, 50, 0xaaaaaa);
+    a.pup1 = colorize(*a.balle_reg_sdw, 29, 36, 34, 41, 0x000000);
+    a.pup2 = colorize(*a.balle_reg_sdw, 40, 36, 45, 41, 0x000000);
+}
+
+void freetiles(shmilptr &objptr3)
+{
+    while (objptr3) {
+        shmilptr node = objptr3;
+        objptr3 = objptr3->next;
+        std::free(node);
+    }
+}
+
+Assets::~Assets() { freetiles(objptr3); }
