@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "convert.h"
 #include "error.h"
 #include "pixman_blit.h"
 #include "support.h"
@@ -31,8 +30,8 @@ TEST_P(DisplayPixel, ConvertsByTruncation)
     // A 3×1 picture makes the 16- and 24-bit rows unaligned (6 and 9 bytes).
     uint32_t source[3] = {c.source, 0x00000000, c.source};
     std::vector<uint8_t> out(3 * c.bytes.size() + 1, 0xee);
-    convert_picture(source, 3, 1, 12, demo_format(), Palette(), out.data(), 3, 1,
-                    static_cast<int>(3 * c.bytes.size()), c.format);
+    pixman_blit(source, 3, 1, 12, demo_format(), out.data(), 3, 1, static_cast<int>(3 * c.bytes.size()),
+                c.format, 0, 0, 3, 1);
     size_t n = c.bytes.size();
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + n), c.bytes);
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + n, out.begin() + 2 * n), std::vector<uint8_t>(n, 0));

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Installs what is missing, builds, and runs every test: the release build
-# with the end-to-end tests, then the same suite under ASan + UBSan.
+# with the end-to-end tests, then the same suite under ASan + UBSan, then
+# each fuzz target for a bounded time (DORBO3_FUZZ_SECONDS, default 30).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -17,3 +18,6 @@ cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DDORBO3_SANITIZ
 cmake --build "$root/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+
+echo "== fuzzing"
+"$root/tools/fuzz.sh" "${DORBO3_FUZZ_SECONDS:-30}"

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "convert.h"
 #include "error.h"
 #include "pixman_blit.h"
 
@@ -172,12 +171,9 @@ void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int
             allocate_plain(w, h);
         }
     }
-    if (w == width && h == height)
-        convert_picture(pixels, width, height, pitch, source_format, Palette(),
-                        image->data, w, h, image->bytes_per_line, format);
-    else
-        pixman_blit(pixels, width, height, pitch, source_format,
-                    image->data, w, h, image->bytes_per_line, format, 0, 0, w, h);
+    // The same conversion that display_format_for() vouched for.
+    pixman_blit(pixels, width, height, pitch, source_format,
+                image->data, w, h, image->bytes_per_line, format, 0, 0, w, h);
     last = image;
     put(drawable, gc, image);
 }
