@@ -86,7 +86,7 @@ Outcome decode(Decoder &decoder, Picture &picture)
     // The size is checked below with a clear message; libpng's own limit
     // would only say "Invalid IHDR data".
     png_set_user_limits(decoder.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    png_set_chunk_cache_max(decoder.png, 128);
+    png_set_chunk_cache_max(decoder.png, 1000);
     png_set_chunk_malloc_max(decoder.png, max_chunk_bytes);
     // A damaged file is refused whole: a bad CRC or a broken ancillary chunk
     // is an error, not something to skip with a warning.
