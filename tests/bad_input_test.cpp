@@ -1,0 +1,237 @@
+// What a user sees when one of the demo's files is missing or broken: the
+// real program, headless, in a copy of data/ with that one file spoilt.
+// Each row here is a row of the README's table of bad inputs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "png_fixture.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Ways to spoil a file; each gets the file's path in the working directory.
+using Spoil = std::function<void(const std::string &path)>;
+
+Spoil missing()
+{
+    return [](const std::string &path) { fs::remove(path); };
+}
+
+Spoil contents(const std::string &bytes)
+{
+    return [bytes](const std::string &path) { write_file(path, bytes); };
+}
+
+// The real file, cut after `keep` of its bytes.
+Spoil cut(double keep)
+{
+    return [keep](const std::string &path) {
+        std::string bytes = read_file(path);
+        write_file(path, bytes.substr(0, static_cast<size_t>(bytes.size() * keep)));
+    };
+}
+
+// The real file, its first `keep` bytes only.
+Spoil head(size_t keep)
+{
+    return [keep](const std::string &path) { write_file(path, read_file(path).substr(0, keep)); };
+}
+
+// One byte changed, `offset` bytes after the type of the first chunk `type`.
+Spoil flipped(const char *type, size_t offset)
+{
+    return [=](const std::string &path) {
+        std::string bytes = read_file(path);
+        size_t at = bytes.find(type);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + offset] ^= 0x55;
+        write_file(path, bytes);
+    };
+}
+
+// A picture of the given PNG colour type and size: a pattern, not flat, so
+// that a stretch has something to move.
+Spoil picture(int color_type, int width, int height)
+{
+    return [=](const std::string &path) {
+        int channels = color_type == 2 ? 3 : color_type == 6 ? 4 : color_type == 4 ? 2 : 1;
+        std::vector<uint16_t> samples;
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                for (int c = 0; c < channels; c++)
+                    samples.push_back(static_cast<uint16_t>((x * 7 + y * 3 + c * 50) & 0xff));
+        std::vector<uint8_t> palette;
+        if (color_type == 3)
+            for (int i = 0; i < 256; i++)
+                palette.insert(palette.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+        write_png(path, width, height, color_type, 8, samples, palette);
+    };
+}
+
+// A header that announces a picture of width × height, then a token IDAT.
+Spoil announced(uint32_t width, uint32_t height, int color_type)
+{
+    return [=](const std::string &path) {
+        write_file(path, png_header(width, height, 8, color_type) + png_chunk("IDAT", std::string(16, '\0')) +
+                             png_chunk("IEND", ""));
+    };
+}
+
+Spoil directory()
+{
+    return [](const std::string &path) {
+        fs::remove(path);
+        fs::create_directory(path);
+    };
+}
+
+Spoil symlink_loop()
+{
+    return [](const std::string &path) {
+        fs::remove(path);
+        fs::create_symlink(fs::path(path).filename(), path);
+    };
+}
+
+struct Row {
+    const char *name;   // the test's name
+    const char *file;   // the file spoilt, in data/
+    Spoil spoil;
+    int status;
+    const char *errors; // all of stderr
+    const char *options = "headless";
+    bool display = true; // false: DISPLAY unset
+};
+
+void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
+
+const char *const no_file = "error: Titan error - File does not exist\n";
+const char *const not_png = "error: Titan - Unsupported file format\n";
+const char *const grey = "error: Titan error - Gray scale PNG files not supported yet\n";
+const char *const wrong_size = "error: hermes conversion failure\n";
+const char *const too_large =
+    "error: Titan error - Picture too large (at most 16384 x 16384 pixels and 256 MiB)\n";
+
+const Row rows[] = {
+    // Every image, missing: the program stops where it loads it.
+    {"MissingNeigeColor", "neige.color.png", missing(), 1, no_file},
+    {"MissingNeigeShadow", "neige.shadow.png", missing(), 1, no_file},
+    {"MissingFlyColour", "fly_spr_col.png", missing(), 1, no_file},
+    {"MissingFlyShadow", "fly_spr_sdw.png", missing(), 1, no_file},
+    {"MissingRondColor", "rond.color.png", missing(), 1, no_file},
+    {"MissingRondShadow", "rond.shadow.png", missing(), 1, no_file},
+    {"MissingCoatUp", "coat_up.png", missing(), 1, no_file},
+    {"MissingCoat", "coat.png", missing(), 1, no_file},
+    {"MissingCoatShadow", "coat_sdw.png", missing(), 1, no_file},
+    {"MissingRock", "rock.png", missing(), 1, no_file},
+    {"MissingSang1", "sang1.png", missing(), 1, no_file},
+    {"MissingSang2", "sang2.png", missing(), 1, no_file},
+    {"MissingSang3", "sang3.png", missing(), 1, no_file},
+    {"ImageIsADirectory", "coat.png", directory(), 1, not_png},
+    {"ImageIsASymlinkLoop", "rock.png", symlink_loop(), 1, no_file},
+
+    // Not a PNG at all.
+    {"EmptyImage", "neige.color.png", contents(""), 1, not_png},
+    {"TextImage", "sang3.png", contents("this is not a picture\n"), 1, not_png},
+    {"JpegImage", "rock.png", contents(std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11)), 1, not_png},
+
+    // A PNG, damaged.
+    {"ImageCutInItsHeader", "coat_sdw.png", head(20), 1, "error: Titan error - Damaged PNG file: Read Error\n"},
+    {"ImageCutInItsPixels", "rond.color.png", cut(0.5), 1, "error: Titan error - Damaged PNG file: Read Error\n"},
+    {"ImageWithABadHeaderChecksum", "sang3.png", flipped("IHDR", 4 + 13), 1,
+     "error: Titan error - Damaged PNG file: IHDR: CRC error\n"},
+    {"ImageWithDamagedPixelData", "rock.png", flipped("IDAT", 4 + 10), 1,
+     "error: Titan error - Damaged PNG file: IDAT: invalid code lengths set\n"},
+    {"ImageAnnouncingAHugePicture", "neige.shadow.png", announced(100000, 100000, 2), 1, too_large},
+    {"ImageAnnouncingTooManyBytes", "sang1.png", announced(16384, 16384, 6), 1, too_large},
+
+    // A PNG the program does not take.
+    {"GreyImage", "fly_spr_col.png", picture(0, 128, 128), 1, grey},
+    {"GreyAlphaImage", "sang2.png", picture(4, 320, 200), 1, grey},
+    {"TruecolourImageTooSmall", "coat_up.png", picture(2, 64, 64), 1, wrong_size},
+    {"TruecolourRockTooLarge", "rock.png", picture(2, 320, 200), 1, wrong_size},
+    {"TruecolourSplashOfTheRockSize", "sang2.png", picture(2, 320, 150), 1, wrong_size},
+
+    // Stretched to the size the program wants: the demo plays.
+    {"TruecolourWithAlphaOfAnotherSize", "rond.shadow.png", picture(6, 300, 7), 0, ""},
+    {"TruecolourWithAlphaRockOfOnePixel", "rock.png", picture(6, 1, 1), 0, ""},
+    {"IndexedOfAnotherSize", "neige.color.png", picture(3, 129, 127), 0, ""},
+    {"IndexedSplashOfTheRockSize", "sang1.png", picture(3, 320, 150), 0, ""},
+
+    // The camera path.
+    {"MissingCameraPath", "cam.cor", missing(), 1, "error: could not open cam.cor: No such file or directory\n"},
+    {"CameraPathIsADirectory", "cam.cor", directory(), 1, "error: could not read cam.cor: Is a directory\n"},
+    {"CameraPathIsASymlinkLoop", "cam.cor", symlink_loop(), 1,
+     "error: could not open cam.cor: Too many levels of symbolic links\n"},
+    {"EmptyCameraPath", "cam.cor", contents(""), 0, ""},
+    {"CameraPathOfText", "cam.cor", contents("camera: slowly to the left\n"), 0, ""},
+    {"CameraPathCutShort", "cam.cor", cut(0.5), 0, ""},
+    {"CameraPathWithoutItsEnd", "cam.cor", contents("0 1 2 3 4 1.0 2.0\n0 1 2 3 4 1.0 2.0\n"), 0, ""},
+    {"CameraZoomsOutOfRange", "cam.cor",
+     contents("0 0 0 0 0 nan inf\n0 0 0 0 0 -inf 1e30\n0 0 0 0 0 1e-30 -1e30\n0 0 0 0 0 3e38 -3e38\n1\n"), 0, ""},
+    {"CameraOffsetsOutOfRange", "cam.cor",
+     contents("0 2147483647 -2147483648 2147483647 -2147483648 1 1\n0 99999999999 -99999999999 0 0 1 1\n1\n"), 0,
+     ""},
+
+    // No display to open.
+    {"NoDisplay", "cam.cor", [](const std::string &) {}, 1, "error: Cannot open X display\n", "", false},
+};
+
+class BadInput : public ::testing::TestWithParam<Row> {
+  protected:
+    void TearDown() override
+    {
+        if (!dir.empty())
+            fs::remove_all(dir);
+    }
+    std::string dir;
+};
+
+TEST_P(BadInput, EndsWithTheRowsStatusAndMessage)
+{
+    const Row &row = GetParam();
+    dir = make_temp_dir("bad_input");
+    fs::copy(std::string(DORBO3_SOURCE_DIR) + "/data", dir);
+    row.spoil(dir + "/" + row.file);
+    if (HasFatalFailure())
+        return;
+
+    // A stuck program fails the row instead of the whole suite's time.
+    std::string command = std::string("cd '") + dir + "' && " + (row.display ? "" : "env -u DISPLAY ") +
+                          "PTC_OPTIONS='" + row.options + "' HOME='" + dir + "' timeout 120 '" + DORBO3_BINARY +
+                          "' >../" + fs::path(dir).filename().string() + ".out 2>../" +
+                          fs::path(dir).filename().string() + ".err";
+    int status = std::system(command.c_str());
+    std::string out = dir + ".out", err = dir + ".err";
+    std::string output = read_file(out), errors = read_file(err);
+    fs::remove(out);
+    fs::remove(err);
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), row.status);
+    EXPECT_EQ(errors, row.errors);
+    EXPECT_EQ(output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadInput, ::testing::ValuesIn(rows),
+                         [](const ::testing::TestParamInfo<Row> &info) { return std::string(info.param.name); });
+
+} // namespace
