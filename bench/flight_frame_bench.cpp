@@ -1,6 +1,6 @@
 // One flight frame (the sky and the 25 records of data/) at three cameras,
 // drawn by affimg and, for comparison, composed by pixman; and the floors of
-// any frame: clearing and copying its 256,000 bytes. The table at the end
+// any frame: its sky alone, and clearing and copying its 256,000 bytes. The table at the end
 // gives each renderer's time as a ratio to pixman's at the same camera;
 // run with --benchmark_repetitions=N to take the best of N.
 
@@ -45,6 +45,16 @@ void pixman_frame(benchmark::State &state, int camera_index)
     PixmanFrame peer(scene(), frame.data());
     for (auto _ : state) {
         peer.draw(camera);
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void sky_frame(benchmark::State &state)
+{
+    std::vector<uint32_t> frame(320 * 200);
+    for (auto _ : state) {
+        draw_sky(frame.data());
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }
@@ -117,6 +127,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("flight/pixman/" + name).c_str(), pixman_frame, i)
             ->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("floor/sky", sky_frame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("floor/memset", memset_frame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("floor/memcpy", memcpy_frame)->Unit(benchmark::kMicrosecond);
 

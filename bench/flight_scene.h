@@ -5,17 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "assets.h"
 #include "sprite.h"
 
-// The records of one flight frame, in drawing order: eleven character
-// records (corps, tete, hand, doigt, face, eye1, eye2, bord, pup1, pup2,
-// plinket) and the fourteen snow tiles.
+// The records of one flight frame, in drawing order: corps, tete, hand,
+// doigt, face, eye1, eye2, bord, pup1, pup2, plinket, then the fourteen snow
+// tiles of the chain.
 struct FlightScene {
-    std::vector<std::unique_ptr<shmil>> records;
+    std::unique_ptr<Assets> assets;
+    std::vector<const shmil *> records;
 };
 
-// The demo's own pictures from `directory`, merged and built in start-up
-// order, with the fly where it rests after the first camera segment.
+// The demo's own start-up on the pictures in `directory`, with the fly
+// where it rests after the first camera segment.
 FlightScene data_scene(const std::string &directory);
 
 struct Camera {
