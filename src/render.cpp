@@ -23,7 +23,8 @@ bool project(double edge, float offset, float zoom, int64_t &screen)
 }
 
 // Walks q = (t * 128) / size for t, t + 1, t + 2 … without a division per
-// step: the remainder is carried, so every q is exactly the quotient.
+// step: the remainder is carried, so every q is exactly the quotient. The
+// carry comes without a branch: its pattern is irregular.
 struct Stepper {
     int64_t q, r, size, dq, dr;
 
@@ -36,21 +37,26 @@ struct Stepper {
     }
     void next()
     {
-        q += dq;
-        r += dr;
-        if (r >= size) {
-            r -= size;
-            q++;
-        }
+        r += dr - size;              // as if the remainder carried
+        int64_t none = r >> 63;      // -1 where it did not
+        r += size & none;
+        q += dq + 1 + none;
     }
 };
 
 #if defined(__x86_64__) || defined(__i386__)
 typedef void (*RowDrawer)(const SpriteRows &);
 
+bool has_avx512()
+{
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+
 RowDrawer widest_drawer()
 {
     __builtin_cpu_init();
+    if (has_avx512())
+        return draw_rows_avx512;
     return __builtin_cpu_supports("avx2") ? draw_rows_avx2 : draw_rows_sse2;
 }
 
@@ -114,6 +120,11 @@ bool use_render_path(RenderPath path)
         if (!__builtin_cpu_supports("avx2"))
             return false;
         draw_rows = draw_rows_avx2;
+        return true;
+    case RenderPath::avx512:
+        if (!has_avx512())
+            return false;
+        draw_rows = draw_rows_avx512;
         return true;
     }
     return false;

@@ -77,7 +77,7 @@ int chunk_start(const SpriteRows &job, const Windows &windows, int c)
 void prepare(const SpriteRows &job, Windows &windows)
 {
     windows.whole = job.width / 8;
-    windows.overlap = job.width % 8 >= 4;
+    windows.overlap = job.width % 8 != 0;
     int span = 0;
     for (int c = 0; c < window_count(windows); c++) {
         const int32_t *columns = job.columns + chunk_start(job, windows, c);
