@@ -54,9 +54,8 @@ inline void treat8(__m256i up, __m256i down, uint32_t *target)
 // window of the picture row: a few vectors of that window are loaded and the
 // eight words picked out of them by permutation, then blended together by
 // which vector each word lies in. Chunk i covers the screen columns 8i to
-// 8i + 7. A remainder of four columns or more is one more chunk that ends at
-// the last column and overlaps the one before; a smaller one is done word by
-// word.
+// 8i + 7; a remainder is one more chunk that ends at the last column and
+// overlaps the one before.
 const int most_loads = 6;
 
 struct Windows {
@@ -93,9 +92,9 @@ void prepare(const SpriteRows &job, Windows &windows)
         if (base > 128 - 8 * windows.loads)
             base = 128 - 8 * windows.loads;   // the window stays inside the row
         windows.base[c] = base;
-        for (int i = 0; i < 8; i++) {
-            windows.index[c][i] = columns[i] - base;
-        }
+        __m256i index = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(columns)),
+                                         _mm256_set1_epi32(base));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(windows.index[c]), index);
     }
 }
 
@@ -112,18 +111,18 @@ inline __m256i pick(const uint32_t *source, const Windows &windows, int c)
     return words;
 }
 
+// A row whose width is not a multiple of eight ends with eight pixels
+// worked out from the frame buffer as it was and written after the others:
+// where they overlap, both give the same words, and nothing is touched past
+// the row's end.
 template <int loads>
 void draw_windows(const SpriteRows &job, const Windows &windows)
 {
     const int last = job.width - 8;
-    const int tail = windows.overlap ? job.width : windows.whole * 8;
     for (int k = 0; k < job.count; k++) {
         const uint32_t *source = job.dessin + job.rows[k] * 128;
         uint32_t *target = job.target + k * 320;
         if (windows.overlap) {
-            // The last eight pixels are worked out from the frame buffer as
-            // it is now and written after the others: where they overlap,
-            // both give the same words, and nothing is touched past the end.
             __m256i up_last = pick<loads>(source, windows, windows.whole);
             __m256i down_last = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target + last));
             for (int c = 0; c < windows.whole; c++)
@@ -133,8 +132,6 @@ void draw_windows(const SpriteRows &job, const Windows &windows)
             for (int c = 0; c < windows.whole; c++)
                 treat8(pick<loads>(source, windows, c), target + c * 8);
         }
-        for (int i = tail; i < job.width; i++)
-            target[i] = treat(source[job.columns[i]], target[i]);
     }
 }
 
