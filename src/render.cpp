@@ -23,8 +23,7 @@ bool project(double edge, float offset, float zoom, int64_t &screen)
 }
 
 // Walks q = (t * 128) / size for t, t + 1, t + 2 … without a division per
-// step: the remainder is carried, so every q is exactly the quotient. The
-// carry comes without a branch: its pattern is irregular.
+// step: the remainder is carried, so every q is exactly the quotient.
 struct Stepper {
     int64_t q, r, size, dq, dr;
 
@@ -37,12 +36,39 @@ struct Stepper {
     }
     void next()
     {
-        r += dr - size;              // as if the remainder carried
-        int64_t none = r >> 63;      // -1 where it did not
-        r += size & none;
-        q += dq + 1 + none;
+        q += dq;
+        r += dr;
+        if (r >= size) {
+            r -= size;
+            q++;
+        }
     }
 };
+
+// out[i] = ((t + i) * 128) / size for i < n, each exactly the quotient.
+// Within 2^24 a product by the reciprocal is off by less than one, and its
+// remainder sets it right; the quotients do not wait for one another, as
+// the steps of a walk do. Beyond, the walk.
+template <typename Index>
+void quotients(int64_t t, int64_t size, int n, Index *out)
+{
+    const int64_t small = int64_t(1) << 24;
+    if (size < small && t + n < small) {
+        const int32_t divisor = static_cast<int32_t>(size);
+        const double reciprocal = 1.0 / static_cast<double>(size);
+        for (int i = 0; i < n; i++) {
+            int32_t product = (static_cast<int32_t>(t) + i) * 128;
+            int32_t q = static_cast<int32_t>(product * reciprocal);
+            int32_t r = product - q * divisor;
+            q += (r >= divisor) - (r < 0);
+            out[i] = static_cast<Index>(q);
+        }
+        return;
+    }
+    Stepper walk(t, size);
+    for (int i = 0; i < n; i++, walk.next())
+        out[i] = static_cast<Index>(walk.q);
+}
 
 #if defined(__x86_64__) || defined(__i386__)
 typedef void (*RowDrawer)(const SpriteRows &);
@@ -81,16 +107,10 @@ void affimg(const shmil &blick, float crx, float cry, float crz, uint32_t *pixel
     // covered column and the row term for each covered row.
     const int width = static_cast<int>(x2b - x1b);
     const int count = static_cast<int>(y2b - y1b);
-    alignas(32) int32_t columns[320 + 8];
-    Stepper across(x1b - x1, l);
-    for (int i = 0; i < width; i++, across.next())
-        columns[i] = static_cast<int32_t>(across.q);
-    for (int i = width; i % 8 != 0; i++)
-        columns[i] = columns[width - 1];
+    alignas(32) int32_t columns[320];
+    quotients(x1b - x1, l, width, columns);
     uint8_t rows[200];
-    Stepper down(y1b - y1, h);
-    for (int k = 0; k < count; k++, down.next())
-        rows[k] = static_cast<uint8_t>(down.q);
+    quotients(y1b - y1, h, count, rows);
 
     SpriteRows job;
     job.dessin = blick.dessin;

@@ -6,8 +6,7 @@
 // row of the frame buffer, each pixel treated by its picture pixel's top byte.
 struct SpriteRows {
     const uint32_t *dessin;   // the record's picture
-    const int32_t *columns;   // picture column of each covered screen column;
-                              // valid indices up to a multiple of 8 past `width`
+    const int32_t *columns;   // picture column of each covered screen column
     const uint8_t *rows;      // picture row of each covered screen row
     int width;                // covered screen columns, 1–320
     int count;                // covered screen rows, 1–200
