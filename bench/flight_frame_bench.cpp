@@ -1,8 +1,11 @@
 // One flight frame (the sky and the 25 records of data/) at three cameras,
-// drawn by affimg and, for comparison, composed by pixman; and the floors of
-// any frame: its sky alone, and clearing and copying its 256,000 bytes. The table at the end
-// gives each renderer's time as a ratio to pixman's at the same camera;
-// run with --benchmark_repetitions=N to take the best of N.
+// drawn by affimg (on the widest rows the processor runs, and on the
+// four-pixel ones) and, for comparison, composed by pixman; and the floors
+// of any frame: its sky alone, and clearing and copying its 256,000 bytes.
+// The table at the end gives each renderer's time as a ratio to pixman's at
+// the same camera. On a shared machine, run
+//   flight_frame_bench --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+// so that the table takes the best of 15 runs spread over the same minutes.
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "flight_scene.h"
 #include "pixman_peer.h"
 #include "render.h"
+#include "render_kernel.h"
 
 namespace {
 
@@ -36,6 +40,14 @@ void affimg_frame(benchmark::State &state, int camera_index)
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }
+}
+
+// The same on the four-pixel rows that every x86-64 processor runs.
+void affimg_sse2_frame(benchmark::State &state, int camera_index)
+{
+    use_render_path(RenderPath::sse2);
+    affimg_frame(state, camera_index);
+    use_render_path(RenderPath::automatic);
 }
 
 void pixman_frame(benchmark::State &state, int camera_index)
@@ -103,12 +115,15 @@ public:
         std::printf("\nflight frame, CPU us per frame, best of the repetitions (ratio to pixman):\n");
         for (const Camera &camera : flight_cameras) {
             std::string suffix = std::string("/") + camera.name;
-            auto ours = times_.find("flight/affimg" + suffix);
             auto peer = times_.find("flight/pixman" + suffix);
-            if (ours == times_.end() || peer == times_.end())
+            if (peer == times_.end())
                 continue;
-            std::printf("  %-10s affimg %8.1f   pixman %8.1f   ratio %.2f\n", camera.name, ours->second,
-                        peer->second, ours->second / peer->second);
+            for (const char *ours : {"affimg", "affimg-sse2"}) {
+                auto found = times_.find(std::string("flight/") + ours + suffix);
+                if (found != times_.end())
+                    std::printf("  %-10s %-12s %8.1f   pixman %8.1f   ratio %.2f\n", camera.name, ours,
+                                found->second, peer->second, found->second / peer->second);
+            }
         }
     }
 
@@ -125,6 +140,8 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("flight/affimg/" + name).c_str(), affimg_frame, i)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("flight/pixman/" + name).c_str(), pixman_frame, i)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("flight/affimg-sse2/" + name).c_str(), affimg_sse2_frame, i)
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("floor/sky", sky_frame)->Unit(benchmark::kMicrosecond);
