@@ -1,7 +1,8 @@
 // One flight frame (the sky and the 25 records of data/) at three cameras,
 // drawn by affimg and, for comparison, composed by pixman; and the floors of
 // any frame: clearing and copying its 256,000 bytes. The table at the end
-// gives each renderer's time as a ratio to pixman's at the same camera.
+// gives each renderer's time as a ratio to pixman's at the same camera;
+// run with --benchmark_repetitions=N to take the best of N.
 
 #include <cstdint>
 #include <cstdio>
@@ -75,14 +76,21 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                // The best of the repetitions: on a busy machine the others
+                // measure the neighbours as much as the code.
+                std::string name = run.run_name.str();
+                double time = run.GetAdjustedCPUTime();
+                auto known = times_.find(name);
+                if (known == times_.end() || time < known->second)
+                    times_[name] = time;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nflight frame, CPU us per frame (ratio to pixman):\n");
+        std::printf("\nflight frame, CPU us per frame, best of the repetitions (ratio to pixman):\n");
         for (const Camera &camera : flight_cameras) {
             std::string suffix = std::string("/") + camera.name;
             auto ours = times_.find("flight/affimg" + suffix);

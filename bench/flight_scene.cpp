@@ -1,5 +1,7 @@
 #include "flight_scene.h"
 
+#include <cwchar>
+
 #include "png_file.h"
 #include "surface.h"
 
@@ -76,7 +78,10 @@ const Camera flight_cameras[3] = {
 
 void draw_sky(uint32_t *buffer)
 {
-    for (uint32_t j = 0; j < 200; j++)
-        for (uint32_t x = 0; x < 320; x++)
-            buffer[x + j * 320] = j * 65536 + j * 256 + j / 2 + 155;
+    // A row is one colour; wchar_t is a 32-bit word here, and the C
+    // library's wmemset fills it with the widest stores the processor has.
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t), "a wide character is a pixel word");
+    for (int j = 0; j < 200; j++)
+        std::wmemset(reinterpret_cast<wchar_t *>(buffer + j * 320),
+                     static_cast<wchar_t>(j * 65536 + j * 256 + j / 2 + 155), 320);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "render_kernel.h"
+
 namespace {
 
 // Projected edges are kept only while they are finite and below 2^53 in
@@ -43,14 +45,19 @@ struct Stepper {
     }
 };
 
-inline uint32_t blend(uint32_t down, uint32_t up, uint32_t sdw)
+#if defined(__x86_64__) || defined(__i386__)
+typedef void (*RowDrawer)(const SpriteRows &);
+
+RowDrawer widest_drawer()
 {
-    uint32_t keep = 255 - sdw;
-    uint32_t red = (((down >> 16) & 0xff) * sdw >> 8) + (((up >> 16) & 0xff) * keep >> 8);
-    uint32_t green = (((down >> 8) & 0xff) * sdw >> 8) + (((up >> 8) & 0xff) * keep >> 8);
-    uint32_t blue = ((down & 0xff) * sdw >> 8) + ((up & 0xff) * keep >> 8);
-    return (red << 16) | (green << 8) | blue;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? draw_rows_avx2 : draw_rows_sse2;
 }
+
+RowDrawer draw_rows = widest_drawer();
+#else
+void (*draw_rows)(const SpriteRows &) = draw_rows_scalar;
+#endif
 
 } // namespace
 
@@ -71,24 +78,49 @@ void affimg(const shmil &blick, float crx, float cry, float crz, uint32_t *pixel
     if (x1b >= x2b || y1b >= y2b)
         return;
 
-    const int left = static_cast<int>(x1b);
+    // The sampling of step 5, one table per call: the column term for each
+    // covered column and the row term for each covered row.
     const int width = static_cast<int>(x2b - x1b);
-    uint8_t column[320];
+    const int count = static_cast<int>(y2b - y1b);
+    alignas(32) int32_t columns[320 + 8];
     Stepper across(x1b - x1, l);
     for (int i = 0; i < width; i++, across.next())
-        column[i] = static_cast<uint8_t>(across.q);
-
+        columns[i] = static_cast<int32_t>(across.q);
+    for (int i = width; i % 8 != 0; i++)
+        columns[i] = columns[width - 1];
+    uint8_t rows[200];
     Stepper down(y1b - y1, h);
-    for (int y = static_cast<int>(y1b); y < y2b; y++, down.next()) {
-        const uint32_t *source = blick.dessin + down.q * 128;
-        uint32_t *target = pixel + y * 320 + left;
-        for (int i = 0; i < width; i++) {
-            uint32_t up = source[column[i]];
-            uint32_t sdw = up >> 24;
-            if (sdw == 0)
-                target[i] = up;
-            else if (sdw != 255)
-                target[i] = blend(target[i], up, sdw);
-        }
+    for (int k = 0; k < count; k++, down.next())
+        rows[k] = static_cast<uint8_t>(down.q);
+
+    SpriteRows job;
+    job.dessin = blick.dessin;
+    job.columns = columns;
+    job.rows = rows;
+    job.width = width;
+    job.count = count;
+    job.target = pixel + y1b * 320 + x1b;
+    draw_rows(job);
+}
+
+bool use_render_path(RenderPath path)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    switch (path) {
+    case RenderPath::automatic: draw_rows = widest_drawer(); return true;
+    case RenderPath::scalar: draw_rows = draw_rows_scalar; return true;
+    case RenderPath::sse2: draw_rows = draw_rows_sse2; return true;
+    case RenderPath::avx2:
+        if (!__builtin_cpu_supports("avx2"))
+            return false;
+        draw_rows = draw_rows_avx2;
+        return true;
     }
+    return false;
+#else
+    if (path != RenderPath::automatic && path != RenderPath::scalar)
+        return false;
+    draw_rows = draw_rows_scalar;
+    return true;
+#endif
 }

@@ -14,6 +14,7 @@
 #include "guarded.h"
 #include "reference_render.h"
 #include "render.h"
+#include "render_kernel.h"
 #include "sprite.h"
 
 namespace {
@@ -46,9 +47,20 @@ struct Box {
     int x1, x2, y1, y2;   // covered screen pixels, upper bounds exclusive
 };
 
+// Every test runs on each way of drawing rows that this processor has.
+class Affimg : public testing::TestWithParam<RenderPath> {
+protected:
+    void SetUp() override
+    {
+        if (!use_render_path(GetParam()))
+            GTEST_SKIP() << "this processor cannot run that path";
+    }
+    void TearDown() override { use_render_path(RenderPath::automatic); }
+};
+
 } // namespace
 
-TEST(Affimg, ProjectsClipsAndStretches)
+TEST_P(Affimg, ProjectsClipsAndStretches)
 {
     struct Case {
         const char *what;
@@ -112,7 +124,7 @@ TEST(Affimg, ProjectsClipsAndStretches)
     }
 }
 
-TEST(Affimg, WritesByTheTopByte)
+TEST_P(Affimg, WritesByTheTopByte)
 {
     struct Case {
         const char *what;
@@ -205,7 +217,7 @@ void expect_same_frames(const Frame &got, const Frame &want, const std::string &
 
 } // namespace
 
-TEST(Affimg, MatchesTheFormulaOverRandomBoxes)
+TEST_P(Affimg, MatchesTheFormulaOverRandomBoxes)
 {
     std::mt19937 random(20240611);
     std::uniform_int_distribution<uint32_t> any;
@@ -232,7 +244,7 @@ TEST(Affimg, MatchesTheFormulaOverRandomBoxes)
     }
 }
 
-TEST(Affimg, EveryWidthAndOffsetSamplesLikeTheFormula)
+TEST_P(Affimg, EveryWidthAndOffsetSamplesLikeTheFormula)
 {
     // One row high and full of distinct columns: each width from 1 to 700
     // pixels, starting at every offset of a sweep across the left edge.
@@ -278,7 +290,7 @@ const double two24 = 16777216.0;
 
 } // namespace
 
-TEST(Affimg, ExtremeBoxesStayInsideTheFrameAndThePicture)
+TEST_P(Affimg, ExtremeBoxesStayInsideTheFrameAndThePicture)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -340,7 +352,7 @@ TEST(Affimg, ExtremeBoxesStayInsideTheFrameAndThePicture)
     }
 }
 
-TEST(Affimg, ExtremeBoxesShowTheRightPicturePixel)
+TEST_P(Affimg, ExtremeBoxesShowTheRightPicturePixel)
 {
     // Where the formula's own 32-bit products would overflow, the picture
     // still lands where the exact arithmetic puts it.
@@ -364,3 +376,22 @@ TEST(Affimg, ExtremeBoxesShowTheRightPicturePixel)
             ASSERT_EQ(frame[i], position_word(c.column, c.row)) << i;
     }
 }
+
+namespace {
+
+std::string path_name(const testing::TestParamInfo<RenderPath> &info)
+{
+    switch (info.param) {
+    case RenderPath::automatic: return "automatic";
+    case RenderPath::scalar: return "scalar";
+    case RenderPath::sse2: return "sse2";
+    case RenderPath::avx2: return "avx2";
+    }
+    return "unknown";
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Paths, Affimg,
+                         testing::Values(RenderPath::scalar, RenderPath::sse2, RenderPath::avx2),
+                         path_name);

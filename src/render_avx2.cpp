@@ -1,0 +1,172 @@
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <immintrin.h>
+
+#include "render_kernel.h"
+
+namespace {
+
+// Eight pixels at once by the top byte of `up`: 0 copies it, 255 keeps
+// `down`, anything between blends. (bg × sdw) ÷ 256 is taken as the high half
+// of (bg × 256) × sdw, so each quotient drops its remainder on its own.
+inline __m256i mix(__m256i up, __m256i down)
+{
+    const __m256i high_bytes = _mm256_set1_epi32(0xff00ff00);
+    const __m256i low_bytes = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i green = _mm256_set1_epi32(0x0000ff00);
+    __m256i sdw = _mm256_srli_epi32(up, 24);
+    __m256i weight = _mm256_or_si256(sdw, _mm256_slli_epi32(sdw, 16));   // sdw in both 16-bit halves
+    __m256i keep = _mm256_xor_si256(weight, low_bytes);                    // 255 - sdw
+    // Green (and the unused top byte) in the high byte of each 16-bit lane…
+    __m256i ga = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(down, high_bytes), weight),
+                                  _mm256_mulhi_epu16(_mm256_and_si256(up, high_bytes), keep));
+    // … then blue and red.
+    __m256i br = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(down, 8), weight),
+                                  _mm256_mulhi_epu16(_mm256_slli_epi16(up, 8), keep));
+    __m256i out = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(ga, 8), green), br);
+    out = _mm256_blendv_epi8(out, up, _mm256_cmpeq_epi32(sdw, _mm256_setzero_si256()));
+    return _mm256_blendv_epi8(out, down, _mm256_cmpeq_epi32(sdw, _mm256_set1_epi32(255)));
+}
+
+// Eight frame-buffer pixels under eight picture words. Runs of opaque or
+// invisible pixels, the most of any sprite, skip the blend.
+inline void treat8(__m256i up, uint32_t *target)
+{
+    const __m256i top = _mm256_set1_epi32(static_cast<int>(0xff000000));
+    if (_mm256_testz_si256(up, top)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), up);
+        return;
+    }
+    if (_mm256_testc_si256(up, top))
+        return;
+    __m256i down = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), mix(up, down));
+}
+
+inline void treat8(__m256i up, __m256i down, uint32_t *target)
+{
+    const __m256i top = _mm256_set1_epi32(static_cast<int>(0xff000000));
+    if (!_mm256_testc_si256(up, top))
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), mix(up, down));
+}
+
+// The picture columns that eight neighbouring screen columns show lie in a
+// window of the picture row: a few vectors of that window are loaded and the
+// eight words picked out of them by permutation, then blended together by
+// which vector each word lies in. Chunk i covers the screen columns 8i to
+// 8i + 7. A remainder of four columns or more is one more chunk that ends at
+// the last column and overlaps the one before; a smaller one is done word by
+// word.
+const int most_loads = 6;
+
+struct Windows {
+    int whole;                    // chunks of eight side by side
+    bool overlap;                 // one more, ending at the last column
+    int loads;                    // vectors per window
+    int32_t base[41];
+    alignas(32) int32_t index[41][8];
+};
+
+int window_count(const Windows &windows) { return windows.whole + (windows.overlap ? 1 : 0); }
+
+int chunk_start(const SpriteRows &job, const Windows &windows, int c)
+{
+    return c < windows.whole ? c * 8 : job.width - 8;
+}
+
+void prepare(const SpriteRows &job, Windows &windows)
+{
+    windows.whole = job.width / 8;
+    windows.overlap = job.width % 8 >= 4;
+    int span = 0;
+    for (int c = 0; c < window_count(windows); c++) {
+        const int32_t *columns = job.columns + chunk_start(job, windows, c);
+        if (columns[7] - columns[0] > span)
+            span = columns[7] - columns[0];
+    }
+    windows.loads = span / 8 + 1;
+    if (windows.loads > most_loads)
+        return;
+    for (int c = 0; c < window_count(windows); c++) {
+        const int32_t *columns = job.columns + chunk_start(job, windows, c);
+        int base = columns[0];
+        if (base > 128 - 8 * windows.loads)
+            base = 128 - 8 * windows.loads;   // the window stays inside the row
+        windows.base[c] = base;
+        for (int i = 0; i < 8; i++) {
+            windows.index[c][i] = columns[i] - base;
+        }
+    }
+}
+
+template <int loads>
+inline __m256i pick(const uint32_t *source, const Windows &windows, int c)
+{
+    const __m256i *at = reinterpret_cast<const __m256i *>(source + windows.base[c]);
+    __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i *>(windows.index[c]));
+    __m256i words = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(at), index);
+    for (int j = 1; j < loads; j++) {
+        __m256i next = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(at + j), index);
+        words = _mm256_blendv_epi8(words, next, _mm256_cmpgt_epi32(index, _mm256_set1_epi32(8 * j - 1)));
+    }
+    return words;
+}
+
+template <int loads>
+void draw_windows(const SpriteRows &job, const Windows &windows)
+{
+    const int last = job.width - 8;
+    const int tail = windows.overlap ? job.width : windows.whole * 8;
+    for (int k = 0; k < job.count; k++) {
+        const uint32_t *source = job.dessin + job.rows[k] * 128;
+        uint32_t *target = job.target + k * 320;
+        if (windows.overlap) {
+            // The last eight pixels are worked out from the frame buffer as
+            // it is now and written after the others: where they overlap,
+            // both give the same words, and nothing is touched past the end.
+            __m256i up_last = pick<loads>(source, windows, windows.whole);
+            __m256i down_last = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target + last));
+            for (int c = 0; c < windows.whole; c++)
+                treat8(pick<loads>(source, windows, c), target + c * 8);
+            treat8(up_last, down_last, target + last);
+        } else {
+            for (int c = 0; c < windows.whole; c++)
+                treat8(pick<loads>(source, windows, c), target + c * 8);
+        }
+        for (int i = tail; i < job.width; i++)
+            target[i] = treat(source[job.columns[i]], target[i]);
+    }
+}
+
+void draw_each(const SpriteRows &job)
+{
+    for (int k = 0; k < job.count; k++) {
+        const uint32_t *source = job.dessin + job.rows[k] * 128;
+        uint32_t *target = job.target + k * 320;
+        for (int i = 0; i < job.width; i++)
+            target[i] = treat(source[job.columns[i]], target[i]);
+    }
+}
+
+} // namespace
+
+void draw_rows_avx2(const SpriteRows &job)
+{
+    if (job.width < 8) {
+        draw_each(job);
+        return;
+    }
+    Windows windows;
+    prepare(job, windows);
+    switch (windows.loads) {
+    case 1: draw_windows<1>(job, windows); break;
+    case 2: draw_windows<2>(job, windows); break;
+    case 3: draw_windows<3>(job, windows); break;
+    case 4: draw_windows<4>(job, windows); break;
+    case 5: draw_windows<5>(job, windows); break;
+    case 6: draw_windows<6>(job, windows); break;
+    default: draw_each(job); break;   // shrunk to less than a sixth
+    }
+}
+
+#endif
