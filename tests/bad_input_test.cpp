@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include <png.h>
+
 #include "png_fixture.h"
 #include "support.h"
 
@@ -95,6 +97,36 @@ Spoil announced(uint32_t width, uint32_t height, int color_type)
     };
 }
 
+// An indexed picture of width × height, all index 0, written row by row:
+// a file of a few hundred kilobytes that unpacks to width × height bytes.
+Spoil blank_indexed(int width, int height)
+{
+    return [=](const std::string &path) {
+        std::vector<png_byte> row(width, 0);   // before setjmp: a jump must not skip it
+        std::FILE *file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png))) {
+            png_destroy_write_struct(&png, &info);
+            std::fclose(file);
+            FAIL() << "libpng could not write " << path;
+        }
+        png_init_io(png, file);
+        png_set_compression_level(png, 1);
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_color colour = {0x10, 0x20, 0x30};
+        png_set_PLTE(png, info, &colour, 1);
+        png_write_info(png, info);
+        for (int y = 0; y < height; y++)
+            png_write_row(png, row.data());
+        png_write_end(png, info);
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+    };
+}
+
 Spoil directory()
 {
     return [](const std::string &path) {
@@ -119,6 +151,7 @@ struct Row {
     const char *errors; // all of stderr
     const char *options = "headless";
     bool display = true; // false: DISPLAY unset
+    int memory_kib = 0;  // a limit on the program's address space (ulimit -v)
 };
 
 void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
@@ -162,6 +195,11 @@ const Row rows[] = {
      "error: Titan error - Damaged PNG file: IDAT: invalid code lengths set\n"},
     {"ImageAnnouncingAHugePicture", "neige.shadow.png", announced(100000, 100000, 2), 1, too_large},
     {"ImageAnnouncingTooManyBytes", "sang1.png", announced(16384, 16384, 6), 1, too_large},
+
+    // Within the size limit, but more than the memory there is: 256 MiB of
+    // pixels from a 300 KB file, run with 150 MiB of address space.
+    {"ImageLargerThanTheMemory", "coat.png", blank_indexed(16384, 16384), 1,
+     "error: Titan error - Could not allocate the picture's pixels\n", "headless", true, 150 * 1024},
 
     // A PNG the program does not take.
     {"GreyImage", "fly_spr_col.png", picture(0, 128, 128), 1, grey},
@@ -208,6 +246,11 @@ class BadInput : public ::testing::TestWithParam<Row> {
 TEST_P(BadInput, EndsWithTheRowsStatusAndMessage)
 {
     const Row &row = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer reserves terabytes of address space up front.
+    if (row.memory_kib)
+        GTEST_SKIP() << "no address-space limit under the address sanitizer";
+#endif
     dir = make_temp_dir("bad_input");
     fs::copy(std::string(DORBO3_SOURCE_DIR) + "/data", dir);
     row.spoil(dir + "/" + row.file);
@@ -215,7 +258,9 @@ TEST_P(BadInput, EndsWithTheRowsStatusAndMessage)
         return;
 
     // A stuck program fails the row instead of the whole suite's time.
-    std::string command = std::string("cd '") + dir + "' && " + (row.display ? "" : "env -u DISPLAY ") +
+    std::string command = std::string("cd '") + dir + "' && " +
+                          (row.memory_kib ? "ulimit -v " + std::to_string(row.memory_kib) + " && " : "") +
+                          (row.display ? "" : "env -u DISPLAY ") +
                           "PTC_OPTIONS='" + row.options + "' HOME='" + dir + "' timeout 120 '" + DORBO3_BINARY +
                           "' >../" + fs::path(dir).filename().string() + ".out 2>../" +
                           fs::path(dir).filename().string() + ".err";

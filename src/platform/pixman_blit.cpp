@@ -8,68 +8,9 @@
 #include <pixman.h>
 
 #include "error.h"
+#include "pixman_format.h"
 
 namespace {
-
-struct Channel {
-    int shift = 0;
-    int width = 0;
-};
-
-// A mask's position and width; false unless its bits are contiguous.
-bool channel_of(uint32_t mask, Channel &channel)
-{
-    channel = Channel();
-    if (mask == 0)
-        return true;
-    while (!(mask & 1u)) {
-        mask >>= 1;
-        channel.shift++;
-    }
-    while (mask & 1u) {
-        mask >>= 1;
-        channel.width++;
-    }
-    return mask == 0;
-}
-
-// The pixman format code of a direct format, 0 when pixman has none.
-pixman_format_code_t pixman_format_of(const Format &format)
-{
-    if (!format.direct())
-        return pixman_format_code_t(0);
-    int bits = format.bits();
-    Channel a, r, g, b;
-    if (!channel_of(format.a(), a) || !channel_of(format.r(), r) || !channel_of(format.g(), g) ||
-        !channel_of(format.b(), b) || r.width == 0 || g.width == 0 || b.width == 0)
-        return pixman_format_code_t(0);
-    int used = a.width + r.width + g.width + b.width;
-    if (used > bits)
-        return pixman_format_code_t(0);
-
-    // pixman's layouts: ARGB and ABGR sit at the bottom of the pixel (any
-    // padding above them), BGRA and RGBA at the top (padding below).
-    int type = 0;
-    if (b.shift == 0 && g.shift == b.width && r.shift == g.shift + g.width &&
-        (!a.width || a.shift == r.shift + r.width))
-        type = PIXMAN_TYPE_ARGB;
-    else if (r.shift == 0 && g.shift == r.width && b.shift == g.shift + g.width &&
-             (!a.width || a.shift == b.shift + b.width))
-        type = PIXMAN_TYPE_ABGR;
-    else if (b.shift + b.width == bits && g.shift + g.width == b.shift && r.shift + r.width == g.shift &&
-             (!a.width || a.shift + a.width == r.shift))
-        type = PIXMAN_TYPE_BGRA;
-    else if (r.shift + r.width == bits && g.shift + g.width == r.shift && b.shift + b.width == g.shift &&
-             (!a.width || a.shift + a.width == b.shift))
-        type = PIXMAN_TYPE_RGBA;
-    else
-        return pixman_format_code_t(0);
-
-    auto code = pixman_format_code_t(PIXMAN_FORMAT(bits, type, a.width, r.width, g.width, b.width));
-    if (!pixman_format_supported_source(code) || !pixman_format_supported_destination(code))
-        return pixman_format_code_t(0);
-    return code;
-}
 
 struct ImageDeleter {
     void operator()(pixman_image_t *image) const { pixman_image_unref(image); }
@@ -92,7 +33,7 @@ int padded_pitch(int width, const Format &format)
 
 bool pixman_handles(const Format &format)
 {
-    return pixman_format_of(format) != 0;
+    return pixman_code_of(format) != 0;
 }
 
 void pixman_blit(const void *source, int source_width, int source_height, int source_pitch,
@@ -101,8 +42,8 @@ void pixman_blit(const void *source, int source_width, int source_height, int so
                  int destination_pitch, const Format &destination_format,
                  int x, int y, int w, int h)
 {
-    pixman_format_code_t from = pixman_format_of(source_format);
-    pixman_format_code_t to = pixman_format_of(destination_format);
+    pixman_format_code_t from = pixman_code_of(source_format);
+    pixman_format_code_t to = pixman_code_of(destination_format);
     if (!from || !to)
         throw Error("unsupported hermes pixel format conversion");
     if (source_width <= 0 || source_height <= 0 || w <= 0 || h <= 0 || x < 0 || y < 0 ||

@@ -16,37 +16,12 @@
 
 #include "error.h"
 #include "placement.h"
+#include "x11_connection.h"
 #include "x11_fullscreen.h"
 #include "x11_image.h"
 #include "x11_visual.h"
 
-static_assert(visual_pseudo_color == PseudoColor && visual_true_color == TrueColor &&
-                  visual_direct_color == DirectColor && visual_static_gray == StaticGray,
-              "visual class codes follow X.h");
-
 namespace {
-
-// The server went away: nothing of the display can be given back any more,
-// and Xlib must not return from here.
-int lost_display(Display *)
-{
-    std::fputs("error: lost the connection to the X display\n", stderr);
-    std::fflush(stderr);
-    _exit(1);
-}
-
-int bits_per_pixel_for(Display *display, int depth)
-{
-    int count = 0;
-    XPixmapFormatValues *formats = XListPixmapFormats(display, &count);
-    int bits = 0;
-    for (int i = 0; i < count; i++)
-        if (formats[i].depth == depth)
-            bits = formats[i].bits_per_pixel;
-    if (formats)
-        XFree(formats);
-    return bits;
-}
 
 class X11Window : public Output {
 public:
@@ -84,33 +59,12 @@ private:
 X11Window::X11Window(const char *title, int width, int height, const Options &options)
     : console_width(width), console_height(height)
 {
-    display = XOpenDisplay(nullptr);
-    if (!display)
-        throw Error("Cannot open X display");
-    XSetIOErrorHandler(lost_display);
-    // A write to a server that has gone away must come back as an error that
-    // Xlib hands to lost_display(), not kill the process without a word.
-    struct sigaction pipe_action;
-    if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL)
-        signal(SIGPIPE, SIG_IGN);
+    display = open_display();
     connection = ConnectionNumber(display);
-
     int screen = DefaultScreen(display);
     Visual *visual = DefaultVisual(display, screen);
     int depth = DefaultDepth(display, screen);
-    VisualDescription description;
-    description.visual_class = visual->c_class;
-    description.depth = depth;
-    description.bits_per_pixel = bits_per_pixel_for(display, depth);
-    description.red_mask = static_cast<uint32_t>(visual->red_mask);
-    description.green_mask = static_cast<uint32_t>(visual->green_mask);
-    description.blue_mask = static_cast<uint32_t>(visual->blue_mask);
-    std::string why;
-    Format format = display_format_for(description, why);
-    if (format.bits() == 0) {
-        XCloseDisplay(display);
-        throw Error(why);
-    }
+    Format format = default_visual_format_or_close(display, screen);
 
     int scale = options.scale > 0 ? options.scale : 1;
     window_width = width * scale;
@@ -158,10 +112,7 @@ X11Window::X11Window(const char *title, int width, int height, const Options &op
     XFree(size);
     XFree(hints);
     XFree(class_hint);
-    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    for (const char *property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
-        XChangeProperty(display, window, XInternAtom(display, property, False), utf8, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char *>(title), static_cast<int>(std::strlen(title)));
+    set_utf8_title(display, window, title);
     wm_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &wm_delete_window, 1);
@@ -172,13 +123,7 @@ X11Window::X11Window(const char *title, int width, int height, const Options &op
 
     // Frames put before the window is on screen would be lost.
     XMapWindow(display, window);
-    XEvent event;
-    XIfEvent(display, &event,
-             [](Display *, XEvent *event, XPointer window) {
-                 return static_cast<Bool>(event->type == MapNotify &&
-                                          event->xmap.window == *reinterpret_cast<Window *>(window));
-             },
-             reinterpret_cast<XPointer>(&window));
+    wait_until_mapped(display, window);
 }
 
 X11Window::~X11Window()
@@ -214,8 +159,7 @@ void X11Window::handle_queued_events(bool act_on_close)
             key_pressed = true;
             break;
         case ClientMessage:
-            if (event.xclient.message_type == wm_protocols && event.xclient.format == 32 &&
-                static_cast<Atom>(event.xclient.data.l[0]) == wm_delete_window)
+            if (is_close_request(display, event))
                 close_requested = true;
             break;
         case Expose:

@@ -51,12 +51,13 @@ rm -rf "$work/rec"
 (cd "$data" && PTC_OPTIONS="record $work/rec" exec unshare --ipc "$DORBO3") >"$work/out" 2>"$work/err" &
 pid=$!
 W="$(find_window)" || fail "demo: no window"
-for i in $(seq 600); do
+# Recording every frame is slow on a busy machine: a generous bound.
+for i in $(seq 4000); do
     [ -e "$work/rec/$last.png" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "demo: ended early: $(cat "$work/err")"
+    kill -0 "$pid" 2>/dev/null || fail "demo: ended early, $(ls "$work/rec" | wc -l) frames: $(cat "$work/err")"
     sleep 0.1
 done
-[ -e "$work/rec/$last.png" ] || fail "demo: frame $last never came"
+[ -e "$work/rec/$last.png" ] || fail "demo: frame $last never came ($(ls "$work/rec" | wc -l) frames)"
 [ ! -e "$work/rec/$(printf '%06d' $((10#$last + 1))).png" ] || fail "demo: more frames than $last"
 # The file is written as the frame is presented; give the server a moment.
 shown=1

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <X11/Xlib.h>
@@ -31,7 +32,9 @@ std::string current_mode(Display *display)
 
 int main(int argc, char **argv)
 {
-    Display *display = XOpenDisplay(nullptr);
+    // Closed on every way out, so that a leak checker sees nothing left over.
+    std::unique_ptr<Display, int (*)(Display *)> connection(XOpenDisplay(nullptr), XCloseDisplay);
+    Display *display = connection.get();
     if (!display) {
         std::fprintf(stderr, "vidmode_probe: cannot open the display\n");
         return 2;

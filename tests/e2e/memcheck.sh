@@ -1,0 +1,66 @@
+#!/bin/bash
+# The real program under valgrind's memcheck: a whole headless run with
+# every frame recorded, the ways a broken file ends it (before the first
+# frame, inside libpng, after the flight), and a run in an X window with
+# shared memory. Any invalid access, use of uninitialised memory or lost
+# block fails the test; memory that libraries keep for the life of the
+# process ("still reachable") is theirs to keep.
+source "$(dirname "$0")/lib_x.sh"
+need valgrind
+: "${DORBO3:?}"
+data="${DORBO3_SOURCE_DIR:?}/data"
+[ -f "$data/cam.cor" ] || { echo "skip: no data/ to play"; exit 77; }
+# A sanitized build carries its own allocator, which valgrind cannot follow.
+if ldd "$DORBO3" | grep -q 'libasan\|libubsan'; then
+    echo "skip: $DORBO3 is built with sanitizers"
+    exit 77
+fi
+
+# memcheck NAME DIR EXPECTED-STATUS [ENV...]: runs the program in DIR.
+memcheck() {
+    local name="$1" dir="$2" expected="$3"
+    shift 3
+    local status=0
+    (cd "$dir" && env "$@" valgrind --error-exitcode=99 --leak-check=full \
+        --errors-for-leak-kinds=definite,indirect --log-file="$work/$name.valgrind" \
+        "$DORBO3") >"$work/$name.out" 2>"$work/$name.err" || status=$?
+    if [ "$status" -ne "$expected" ]; then
+        cat "$work/$name.valgrind" >&2
+        fail "$name: exit status $status, not $expected: $(cat "$work/$name.err")"
+    fi
+    grep -q "ERROR SUMMARY: 0 errors" "$work/$name.valgrind" ||
+        { cat "$work/$name.valgrind" >&2; fail "$name: memcheck found errors"; }
+    grep -E "total heap usage|in use at exit|definitely lost:|indirectly lost:|ERROR SUMMARY" "$work/$name.valgrind" | sed "s/^==[0-9]*== */$name: /"
+}
+
+memcheck headless "$data" 0 PTC_OPTIONS="headless;record $work/rec"
+[ -e "$work/rec/000001.png" ] || fail "headless: nothing recorded"
+
+# One broken file in a copy of data/ each.
+broken() {
+    rm -rf "$work/data"
+    cp -r "$data" "$work/data"
+}
+broken
+rm "$work/data/coat.png"
+memcheck missing-sprite "$work/data" 1 PTC_OPTIONS=headless
+broken
+head -c 300 "$data/rock.png" >"$work/data/rock.png"
+memcheck damaged-rock "$work/data" 1 PTC_OPTIONS=headless
+broken
+rm "$work/data/sang2.png"
+memcheck missing-splash "$work/data" 1 PTC_OPTIONS=headless
+broken
+rm "$work/data/cam.cor"
+memcheck missing-path "$work/data" 1 PTC_OPTIONS=headless
+
+# In a window: a key waiting after the first frame ends the flight early,
+# and the final wait at once.
+if command -v Xvfb >/dev/null; then
+    start_xvfb 640x480x24
+    memcheck window "$data" 0 PTC_OPTIONS="key 1" DISPLAY="$DISPLAY"
+    stop_xvfb
+else
+    echo "no Xvfb: the window run is left out"
+fi
+echo PASS
