@@ -193,6 +193,8 @@ const Row rows[] = {
      "error: Titan error - Damaged PNG file: IHDR: CRC error\n"},
     {"ImageWithDamagedPixelData", "rock.png", flipped("IDAT", 4 + 10), 1,
      "error: Titan error - Damaged PNG file: IDAT: invalid code lengths set\n"},
+    {"ImageAnnouncingNoPixels", "fly_spr_sdw.png", announced(0, 128, 2), 1,
+     "error: Titan error - Damaged PNG file: Invalid IHDR data\n"},
     {"ImageAnnouncingAHugePicture", "neige.shadow.png", announced(100000, 100000, 2), 1, too_large},
     {"ImageAnnouncingTooManyBytes", "sang1.png", announced(16384, 16384, 6), 1, too_large},
 
