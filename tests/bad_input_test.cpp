@@ -203,6 +203,11 @@ const Row rows[] = {
     {"ImageLargerThanTheMemory", "coat.png", blank_indexed(16384, 16384), 1,
      "error: Titan error - Could not allocate the picture's pixels\n", "headless", true, 150 * 1024},
 
+    // Shrunk onto its surface index by index: a picture four times the
+    // memory's size in colours still loads (64 MiB of indices, 150 MiB).
+    {"LargeIndexedImageInLittleMemory", "coat.png", blank_indexed(8192, 8192), 0, "", "headless", true,
+     150 * 1024},
+
     // A PNG the program does not take.
     {"GreyImage", "fly_spr_col.png", picture(0, 128, 128), 1, grey},
     {"GreyAlphaImage", "sang2.png", picture(4, 320, 200), 1, grey},

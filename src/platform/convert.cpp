@@ -219,31 +219,32 @@ void convert_picture(const void *source, int source_width, int source_height, in
     if (stretch && source_format.bits() == 24)
         throw Error(failure);
 
-    // An indexed picture becomes 0x00RRGGBB words through its palette first.
-    std::unique_ptr<Buffer> expanded;
-    const Format *format = &source_format;
+    // An indexed picture becomes 0x00RRGGBB words through its palette,
+    // stretched on the way: only the destination's size is ever expanded, so
+    // a huge picture shrunk onto a small surface costs no more than the surface.
     if (source_format.indexed()) {
-        expanded.reset(new Buffer(source_width, source_height, 4));
+        std::unique_ptr<int[]> columns = stretch_table(source_width, width);
+        std::unique_ptr<int[]> rows = stretch_table(source_height, height);
+        Buffer expanded(width, height, 4);
         const uint32_t *entries = palette.data();
-        for (int y = 0; y < source_height; y++) {
-            const uint8_t *row = in + static_cast<size_t>(y) * source_pitch;
-            uint32_t *words = expanded->words.get() + static_cast<size_t>(y) * (expanded->pitch / 4);
-            for (int x = 0; x < source_width; x++)
-                words[x] = entries[row[x]];
+        for (int y = 0; y < height; y++) {
+            const uint8_t *row = in + static_cast<size_t>(rows[y]) * source_pitch;
+            uint32_t *words = expanded.words.get() + static_cast<size_t>(y) * (expanded.pitch / 4);
+            for (int x = 0; x < width; x++)
+                words[x] = entries[row[columns[x]]];
         }
-        in = expanded->bytes();
-        source_pitch = expanded->pitch;
-        format = &indexed_expansion();
-        if (*format == destination_format) {
-            copy_pixels(in, source_width, source_height, source_pitch, out, width, height, pitch, 4);
-            return;
-        }
+        if (indexed_expansion() == destination_format)
+            copy_pixels(expanded.bytes(), width, height, expanded.pitch, out, width, height, pitch, 4);
+        else
+            convert_pixels(expanded.bytes(), expanded.pitch, PIXMAN_x8r8g8b8, out, width, height, pitch,
+                           destination_code, destination_format);
+        return;
     }
 
     // Stretch in the source's format first, then convert at equal sizes.
     std::unique_ptr<Buffer> stretched;
     if (stretch) {
-        int bytes = format->bytes();
+        int bytes = source_format.bytes();
         stretched.reset(new Buffer(width, height, bytes));
         copy_pixels(in, source_width, source_height, source_pitch, stretched->bytes(), width, height,
                     stretched->pitch, bytes);
