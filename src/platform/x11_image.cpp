@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "error.h"
 #include "pixman_blit.h"
@@ -18,6 +19,29 @@ int note_attach_failure(Display *, XErrorEvent *)
 {
     attach_failed = true;
     return 0;
+}
+
+// Each pixel of a 32-bit picture as a scale × scale block: one widened row,
+// then copies of it. This is what nearest sampling at pixel centres gives
+// for a whole-number scale, without the per-pixel sampling.
+void replicate(const void *pixels, int width, int height, int pitch, int scale, char *target, int target_pitch)
+{
+    for (int y = 0; y < height; y++) {
+        const auto *in = reinterpret_cast<const uint32_t *>(static_cast<const char *>(pixels) +
+                                                            static_cast<size_t>(y) * pitch);
+        char *first = target + static_cast<size_t>(y) * scale * target_pitch;
+        auto *out = reinterpret_cast<uint32_t *>(first);
+        if (scale == 1) {
+            std::memcpy(out, in, static_cast<size_t>(width) * 4);
+            continue;
+        }
+        for (int x = 0; x < width; x++)
+            for (int i = 0; i < scale; i++)
+                out[x * scale + i] = in[x];
+        for (int copy = 1; copy < scale; copy++)
+            std::memcpy(first + static_cast<size_t>(copy) * target_pitch, first,
+                        static_cast<size_t>(width) * scale * 4);
+    }
 }
 
 bool host_is_lsb_first()
@@ -170,6 +194,14 @@ void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int
             shm_usable = false;
             allocate_plain(w, h);
         }
+    }
+    int scale = w / width;
+    if (source_format == format && format.bits() == 32 && w == width * scale && h == height * scale &&
+        image->bits_per_pixel == 32 && reinterpret_cast<uintptr_t>(pixels) % 4 == 0 && pitch % 4 == 0) {
+        replicate(pixels, width, height, pitch, scale, image->data, image->bytes_per_line);
+        last = image;
+        put(drawable, gc, image);
+        return;
     }
     // The same conversion that display_format_for() vouched for.
     pixman_blit(pixels, width, height, pitch, source_format,
