@@ -6,6 +6,8 @@
 
 #include <png.h>
 
+#include "png_fixture.h"
+
 namespace {
 
 using File = std::unique_ptr<FILE, int (*)(FILE *)>;
@@ -18,37 +20,21 @@ File open_file(const std::string &path, const char *mode)
     return file;
 }
 
-void write_png(const std::string &path, int width, int height, const std::vector<uint32_t> &pixels,
-               bool alpha)
+// 0x00RRGGBB or 0xAARRGGBB words as the fixture writer's samples.
+void write_words(const std::string &path, int width, int height, const std::vector<uint32_t> &pixels, bool alpha)
 {
     if (pixels.size() != static_cast<size_t>(width) * height)
         throw std::runtime_error("wrong number of pixels for " + path);
-    int channels = alpha ? 4 : 3;
-    std::vector<png_byte> bytes(pixels.size() * channels);
-    for (size_t i = 0; i < pixels.size(); i++) {
-        png_byte *out = &bytes[i * channels];
-        out[0] = static_cast<png_byte>(pixels[i] >> 16);
-        out[1] = static_cast<png_byte>(pixels[i] >> 8);
-        out[2] = static_cast<png_byte>(pixels[i]);
+    std::vector<uint16_t> samples;
+    samples.reserve(pixels.size() * (alpha ? 4 : 3));
+    for (uint32_t word : pixels) {
+        samples.push_back((word >> 16) & 0xff);
+        samples.push_back((word >> 8) & 0xff);
+        samples.push_back(word & 0xff);
         if (alpha)
-            out[3] = static_cast<png_byte>(pixels[i] >> 24);
+            samples.push_back(word >> 24);
     }
-    File file = open_file(path, "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("libpng cannot write " + path);
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    for (int y = 0; y < height; y++)
-        png_write_row(png, &bytes[static_cast<size_t>(y) * width * channels]);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    write_png(path, width, height, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, 8, samples);
 }
 
 } // namespace
@@ -94,10 +80,10 @@ PngFile read_png(const std::string &path)
 
 void write_png_rgb(const std::string &path, int width, int height, const std::vector<uint32_t> &pixels)
 {
-    write_png(path, width, height, pixels, false);
+    write_words(path, width, height, pixels, false);
 }
 
 void write_png_rgba(const std::string &path, int width, int height, const std::vector<uint32_t> &pixels)
 {
-    write_png(path, width, height, pixels, true);
+    write_words(path, width, height, pixels, true);
 }
