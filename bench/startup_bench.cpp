@@ -1,0 +1,117 @@
+// Start-up: loading the thirteen pictures of data/ and building every record
+// the way the demo does, against libpng decoding the same files alone (into
+// their own 8-bit RGB, no conversion). Run
+//   startup_bench --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+// on a shared machine: the table at the end takes the best repetition.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+#include <benchmark/benchmark.h>
+
+#include "assets.h"
+#include "format.h"
+#include "graph.h"
+#include "surface.h"
+
+namespace {
+
+const char *const files[] = {"neige.color.png", "neige.shadow.png", "fly_spr_col.png", "fly_spr_sdw.png",
+                             "rond.color.png",  "rond.shadow.png",  "coat_up.png",     "coat.png",
+                             "coat_sdw.png",    "rock.png",         "sang1.png",       "sang2.png",
+                             "sang3.png"};
+
+void demo_startup(benchmark::State &state)
+{
+    const Format format(32, 0xff0000, 0xff00, 0xff, 0);
+    for (auto _ : state) {
+        Assets assets;
+        build_assets(assets, format);
+        // The later scenes' pictures, as they load them.
+        Surface rock(320, 150, format);
+        loadpng("rock.png", rock, format);
+        Surface sang(320, 200, format);
+        for (const char *file : {"sang1.png", "sang2.png", "sang3.png"})
+            loadpng(file, sang, format);
+        benchmark::DoNotOptimize(assets.corps);
+        benchmark::DoNotOptimize(sang.lock());
+        sang.unlock();
+    }
+}
+
+void libpng_decode(benchmark::State &state)
+{
+    std::vector<png_byte> pixels;
+    for (auto _ : state) {
+        for (const char *file : files) {
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            if (!png_image_begin_read_from_file(&image, file)) {
+                state.SkipWithError(image.message);
+                return;
+            }
+            image.format = PNG_FORMAT_RGB;
+            pixels.resize(PNG_IMAGE_SIZE(image));
+            if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+                state.SkipWithError(image.message);
+                png_image_free(&image);
+                return;
+            }
+            benchmark::DoNotOptimize(pixels.data());
+        }
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                std::string name = run.run_name.str();
+                double time = run.GetAdjustedCPUTime();
+                auto known = times_.find(name);
+                if (known == times_.end() || time < known->second)
+                    times_[name] = time;
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto ours = times_.find("startup/demo"), peer = times_.find("startup/libpng-decode");
+        if (ours == times_.end() || peer == times_.end())
+            return;
+        std::printf("\nstart-up, CPU us, best of the repetitions: demo %.0f   libpng alone %.0f   ratio %.2f\n",
+                    ours->second, peer->second, ours->second / peer->second);
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // The demo reads its pictures from the working directory.
+    if (chdir(DORBO3_DATA_DIR) != 0) {
+        std::perror(DORBO3_DATA_DIR);
+        return 1;
+    }
+    benchmark::RegisterBenchmark("startup/demo", demo_startup)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("startup/libpng-decode", libpng_decode)->Unit(benchmark::kMicrosecond);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
