@@ -1,5 +1,6 @@
 #include "scenes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unistd.h>
 
@@ -21,9 +22,9 @@ void present(Console &console, Surface &surface)
 // Red and green follow the row; blue runs from 155 at the top to 254.
 void sky(uint32_t *buffer)
 {
+    // A row is one colour: fill it whole.
     for (int j = 0; j < 200; j++)
-        for (int x = 0; x < 320; x++)
-            buffer[x + j * 320] = j * 65536 + j * 256 + (j / 2 + 155);
+        std::fill_n(buffer + j * 320, 320, static_cast<uint32_t>(j * 65536 + j * 256 + (j / 2 + 155)));
 }
 
 void draw_frame(uint32_t *buffer, const Assets &a, double cx, double cy, double cz)
