@@ -175,6 +175,21 @@ TEST(Convert, OddPitchesAndWidths)
         for (int x = width * 2; x < pitch; x++)
             ASSERT_EQ(out[y * pitch + x], 0x77) << "padding at " << x << "," << y;
     }
+
+    // The same rows widened into 0x00RRGGBB words at an odd place and pitch.
+    const int wide_pitch = 23;
+    std::vector<uint8_t> wide(1 + wide_pitch * height, 0x77);
+    convert_picture(source.data(), width, height, source_pitch, rgb24, Palette(), wide.data() + 1, width, height,
+                    wide_pitch, demo_format());
+    EXPECT_EQ(wide[0], 0x77) << "nothing written before the picture";
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++)
+            for (int c = 0; c < 4; c++)
+                ASSERT_EQ(wide[1 + y * wide_pitch + x * 4 + c], c < 3 ? source[y * source_pitch + x * 3 + c] : 0)
+                    << x << "," << y << " byte " << c;
+        for (int x = width * 4; x < wide_pitch && 1 + y * wide_pitch + x < static_cast<int>(wide.size()); x++)
+            ASSERT_EQ(wide[1 + y * wide_pitch + x], 0x77) << "padding at " << x << "," << y;
+    }
 }
 
 TEST(Convert, RefusalsLeaveTheDestinationAlone)

@@ -241,6 +241,31 @@ void convert_picture(const void *source, int source_width, int source_height, in
         return;
     }
 
+    // Packed 24-bit pixels widened into words of the same channels, the
+    // unused byte 0 (every picture file's case): three loads a pixel, where
+    // pixman would go through its general fetch and store.
+    if (!stretch && source_format.bits() == 24 && destination_format.bits() == 32 &&
+        source_format.r() == destination_format.r() && source_format.g() == destination_format.g() &&
+        source_format.b() == destination_format.b() && destination_format.a() == 0 &&
+        (source_format.r() | source_format.g() | source_format.b()) == 0xffffffu) {
+        for (int y = 0; y < height; y++) {
+            const uint8_t *row = in + static_cast<size_t>(y) * source_pitch;
+            uint8_t *words = out + static_cast<size_t>(y) * pitch;
+            // Four bytes read where a fourth is there to read, the last
+            // pixel of the row by its three.
+            int x = 0;
+            for (; x < width - 1; x++) {
+                uint32_t word;
+                std::memcpy(&word, row + 3 * x, 4);
+                word &= 0xffffffu;
+                std::memcpy(words + static_cast<size_t>(x) * 4, &word, 4);
+            }
+            uint32_t last = uint32_t(row[3 * x]) | uint32_t(row[3 * x + 1]) << 8 | uint32_t(row[3 * x + 2]) << 16;
+            std::memcpy(words + static_cast<size_t>(x) * 4, &last, 4);
+        }
+        return;
+    }
+
     // Stretch in the source's format first, then convert at equal sizes.
     std::unique_ptr<Buffer> stretched;
     if (stretch) {
