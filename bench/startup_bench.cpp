@@ -1,9 +1,13 @@
 // Start-up: loading the thirteen pictures of data/ and building every record
 // the way the demo does, against libpng decoding the same files alone (into
-// their own 8-bit RGB, no conversion). Run
+// their own 8-bit RGB, no conversion). The decode runs twice: into one
+// buffer kept warm across files and runs, and into memory fresh from the
+// system for every file, as a program that starts up has it; the demo's own
+// surfaces and records are new memory in every run, as at a real start. Run
 //   startup_bench --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
 // on a shared machine: the table at the end takes the best repetition.
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,9 +49,9 @@ void demo_startup(benchmark::State &state)
     }
 }
 
-void libpng_decode(benchmark::State &state)
+void libpng_decode(benchmark::State &state, bool fresh)
 {
-    std::vector<png_byte> pixels;
+    std::vector<png_byte> warm;
     for (auto _ : state) {
         for (const char *file : files) {
             png_image image{};
@@ -57,13 +61,29 @@ void libpng_decode(benchmark::State &state)
                 return;
             }
             image.format = PNG_FORMAT_RGB;
-            pixels.resize(PNG_IMAGE_SIZE(image));
-            if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+            size_t size = PNG_IMAGE_SIZE(image);
+            void *pixels;
+            if (fresh) {
+                pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (pixels == MAP_FAILED) {
+                    state.SkipWithError("mmap failed");
+                    png_image_free(&image);
+                    return;
+                }
+            } else {
+                warm.resize(size);
+                pixels = warm.data();
+            }
+            bool decoded = png_image_finish_read(&image, nullptr, pixels, 0, nullptr);
+            benchmark::DoNotOptimize(pixels);
+            benchmark::ClobberMemory();
+            if (fresh)
+                munmap(pixels, size);
+            if (!decoded) {
                 state.SkipWithError(image.message);
                 png_image_free(&image);
                 return;
             }
-            benchmark::DoNotOptimize(pixels.data());
         }
     }
 }
@@ -85,11 +105,16 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        auto ours = times_.find("startup/demo"), peer = times_.find("startup/libpng-decode");
-        if (ours == times_.end() || peer == times_.end())
+        auto ours = times_.find("startup/demo");
+        if (ours == times_.end())
             return;
-        std::printf("\nstart-up, CPU us, best of the repetitions: demo %.0f   libpng alone %.0f   ratio %.2f\n",
-                    ours->second, peer->second, ours->second / peer->second);
+        std::printf("\nstart-up, CPU us, best of the repetitions:\n");
+        for (const char *peer_name : {"startup/libpng-decode/warm", "startup/libpng-decode/fresh"}) {
+            auto peer = times_.find(peer_name);
+            if (peer != times_.end())
+                std::printf("  demo %8.0f   %-28s %8.0f   ratio %.2f\n", ours->second, peer_name, peer->second,
+                            ours->second / peer->second);
+        }
     }
 
 private:
@@ -109,7 +134,10 @@ int main(int argc, char **argv)
         return 1;
     }
     benchmark::RegisterBenchmark("startup/demo", demo_startup)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("startup/libpng-decode", libpng_decode)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("startup/libpng-decode/warm", libpng_decode, false)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("startup/libpng-decode/fresh", libpng_decode, true)
+        ->Unit(benchmark::kMicrosecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -27,9 +27,9 @@ void build_snow_tiles(Assets &a)
             a.objptr3 = objptr1;
         else
             objptr2->next = objptr1;
-        *objptr1 = make_struct(*a.snowsdw, 50 * i, 50 * i + 50, 80, 130);
+        make_struct(*objptr1, *a.snowsdw, 50 * i, 50 * i + 50, 80, 130);
         objptr1->next = objptr4;
-        *objptr4 = make_struct(*a.snow, 50 * i, 50 * i + 50, 130, 180);
+        make_struct(*objptr4, *a.snow, 50 * i, 50 * i + 50, 130, 180);
         objptr2 = objptr4;
     }
 }
@@ -52,7 +52,7 @@ void build_assets(Assets &a, const Format &format)
     loadpng("fly_spr_sdw.png", *a.stique_sdw, format);
     make_shad(*a.stique, *a.stique_sdw);
 
-    a.plinket = make_struct(*a.stique_sdw, 10, 20, 10, 30);
+    make_struct(a.plinket, *a.stique_sdw, 10, 20, 10, 30);
 
     a.balle_reg.emplace(128, 128, format);
     loadpng("rond.color.png", *a.balle_reg, format);
@@ -70,17 +70,17 @@ void build_assets(Assets &a, const Format &format)
     loadpng("coat_sdw.png", *a.coat_sdw, format);
     make_shad(*a.coat, *a.coat_sdw);
 
-    a.corps = make_struct(*a.coat_sdw, 0, 75, 60, 120);
+    make_struct(a.corps, *a.coat_sdw, 0, 75, 60, 120);
 
-    a.doigt = colorize(*a.balle_reg_sdw, 72, 80, 76, 84, 0x900000);
-    a.hand = colorize(*a.balle_reg_sdw, 73, 73, 87, 87, 0x900000);
-    a.bord = colorize(*a.coat_up, 14, 18, 61, 59, 0x900000);
-    a.face = colorize(*a.balle_reg_sdw, 14, 18, 61, 59, 0xf09050);
-    a.tete = colorize(*a.balle_reg_sdw, 1, 1, 74, 74, 0xff8000);
-    a.eye1 = colorize(*a.balle_reg_sdw, 15, 26, 38, 50, 0xaaaaaa);
-    a.eye2 = colorize(*a.balle_reg_sdw, 37, 26, 60, 50, 0xaaaaaa);
-    a.pup1 = colorize(*a.balle_reg_sdw, 29, 36, 34, 41, 0x000000);
-    a.pup2 = colorize(*a.balle_reg_sdw, 40, 36, 45, 41, 0x000000);
+    colorize(a.doigt, *a.balle_reg_sdw, 72, 80, 76, 84, 0x900000);
+    colorize(a.hand, *a.balle_reg_sdw, 73, 73, 87, 87, 0x900000);
+    colorize(a.bord, *a.coat_up, 14, 18, 61, 59, 0x900000);
+    colorize(a.face, *a.balle_reg_sdw, 14, 18, 61, 59, 0xf09050);
+    colorize(a.tete, *a.balle_reg_sdw, 1, 1, 74, 74, 0xff8000);
+    colorize(a.eye1, *a.balle_reg_sdw, 15, 26, 38, 50, 0xaaaaaa);
+    colorize(a.eye2, *a.balle_reg_sdw, 37, 26, 60, 50, 0xaaaaaa);
+    colorize(a.pup1, *a.balle_reg_sdw, 29, 36, 34, 41, 0x000000);
+    colorize(a.pup2, *a.balle_reg_sdw, 40, 36, 45, 41, 0x000000);
 }
 
 void freetiles(shmilptr &objptr3)

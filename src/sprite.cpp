@@ -46,10 +46,9 @@ void make_shad(Surface &couleur, Surface &shadow)
     shadow.unlock();
 }
 
-shmil make_struct(Surface &truc, float x1, float x2, float y1, float y2)
+void make_struct(shmil &record, Surface &truc, float x1, float x2, float y1, float y2)
 {
     check_picture(truc, "make_struct");
-    shmil record;
     record.x1 = x1;
     record.x2 = x2;
     record.y1 = y1;
@@ -59,13 +58,18 @@ shmil make_struct(Surface &truc, float x1, float x2, float y1, float y2)
         record.dessin[i] = titi[i];
     truc.unlock();
     record.next = nullptr;
+}
+
+shmil make_struct(Surface &truc, float x1, float x2, float y1, float y2)
+{
+    shmil record;
+    make_struct(record, truc, x1, x2, y1, y2);
     return record;
 }
 
-shmil colorize(Surface &zozo, float x1, float y1, float x2, float y2, uint32_t color)
+void colorize(shmil &record, Surface &zozo, float x1, float y1, float x2, float y2, uint32_t color)
 {
     check_picture(zozo, "colorize");
-    shmil record;
     record.x1 = x1;
     record.y1 = y1;
     record.x2 = x2;
@@ -80,5 +84,11 @@ shmil colorize(Surface &zozo, float x1, float y1, float x2, float y2, uint32_t c
     }
     zozo.unlock();
     record.next = nullptr;
+}
+
+shmil colorize(Surface &zozo, float x1, float y1, float x2, float y2, uint32_t color)
+{
+    shmil record;
+    colorize(record, zozo, x1, y1, x2, y2, color);
     return record;
 }

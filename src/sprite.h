@@ -24,7 +24,11 @@ void make_shad(Surface &couleur, Surface &shadow);
 
 // A record holding the picture of `truc` as it is, over the given box.
 shmil make_struct(Surface &truc, float x1, float x2, float y1, float y2);
+// The same, written straight into `record` (64 KiB not copied a second time).
+void make_struct(shmil &record, Surface &truc, float x1, float x2, float y1, float y2);
 
 // A record of the blue byte of `zozo` read as grey and tinted with `color`
 // (each channel saturated at 255); the source's transparency passes through.
 shmil colorize(Surface &zozo, float x1, float y1, float x2, float y2, uint32_t color);
+// The same, written straight into `record`.
+void colorize(shmil &record, Surface &zozo, float x1, float y1, float x2, float y2, uint32_t color);
