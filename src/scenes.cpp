@@ -1,7 +1,7 @@
 #include "scenes.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <unistd.h>
 
 #include "graph.h"
@@ -22,9 +22,13 @@ void present(Console &console, Surface &surface)
 // Red and green follow the row; blue runs from 155 at the top to 254.
 void sky(uint32_t *buffer)
 {
-    // A row is one colour: fill it whole.
+    // A row is one colour: fill it whole. A wide character is a pixel word
+    // here, and the C library's wmemset fills with the widest stores the
+    // processor has (a plain loop gets the baseline's 16-byte ones).
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t), "a wide character is a pixel word");
     for (int j = 0; j < 200; j++)
-        std::fill_n(buffer + j * 320, 320, static_cast<uint32_t>(j * 65536 + j * 256 + (j / 2 + 155)));
+        std::wmemset(reinterpret_cast<wchar_t *>(buffer + j * 320),
+                     static_cast<wchar_t>(j * 65536 + j * 256 + (j / 2 + 155)), 320);
 }
 
 void draw_frame(uint32_t *buffer, const Assets &a, double cx, double cy, double cz)
