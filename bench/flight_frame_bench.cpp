@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "best_times.h"
+
 #include "flight_scene.h"
 #include "pixman_peer.h"
 #include "render.h"
@@ -93,22 +95,8 @@ void memcpy_frame(benchmark::State &state)
 }
 
 // The console table as usual, then every flight frame against pixman's.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public BestTimesReporter {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                // The best of the repetitions: on a busy machine the others
-                // measure the neighbours as much as the code.
-                std::string name = run.run_name.str();
-                double time = run.GetAdjustedCPUTime();
-                auto known = times_.find(name);
-                if (known == times_.end() || time < known->second)
-                    times_[name] = time;
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
@@ -127,8 +115,6 @@ public:
         }
     }
 
-private:
-    std::map<std::string, double> times_;
 };
 
 } // namespace

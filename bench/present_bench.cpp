@@ -26,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "best_times.h"
+
 #include "console.h"
 #include "format.h"
 #include "surface.h"
@@ -175,20 +177,8 @@ void naive_scaled_frames(benchmark::State &state, int scale)
 }
 
 // The console table as usual, then each console figure against its floor.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public BestTimesReporter {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                std::string name = run.run_name.str();
-                double time = run.GetAdjustedRealTime();
-                auto known = times_.find(name);
-                if (known == times_.end() || time < known->second)
-                    times_[name] = time;
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
@@ -209,8 +199,6 @@ private:
         std::printf("  %-8s console %8.0f fps   %-17s %8.0f fps   ratio %.2f\n", label, 1e6 / a->second,
                     floor_name, 1e6 / b->second, b->second / a->second);
     }
-
-    std::map<std::string, double> times_;
 };
 
 pid_t xvfb_pid = -1;

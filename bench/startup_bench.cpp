@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "best_times.h"
+
 #include "assets.h"
 #include "format.h"
 #include "graph.h"
@@ -88,20 +90,8 @@ void libpng_decode(benchmark::State &state, bool fresh)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public BestTimesReporter {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                std::string name = run.run_name.str();
-                double time = run.GetAdjustedCPUTime();
-                auto known = times_.find(name);
-                if (known == times_.end() || time < known->second)
-                    times_[name] = time;
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
@@ -117,8 +107,6 @@ public:
         }
     }
 
-private:
-    std::map<std::string, double> times_;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Installs what is missing, builds, and runs every test: the release build
-# with the end-to-end tests, then the same suite under ASan + UBSan, then
+# (benchmarks compiled, not run) with the end-to-end tests, then the same
+# suite under ASan + UBSan, then
 # each fuzz target for a bounded time (DORBO3_FUZZ_SECONDS, default 30).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -9,7 +10,7 @@ jobs="$(nproc)"
 "$root/tools/deps.sh" test
 
 echo "== release build and tests"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DDORBO3_BENCH=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
