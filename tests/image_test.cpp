@@ -77,25 +77,25 @@ std::string failure_of(const std::string &file, Surface &surface)
 }
 
 // The words a picture of the demo's format must hold, from the samples as written.
-std::vector<uint32_t> expected_words(const PngSpec &spec)
+std::vector<uint32_t> expected_words(const PngPicture &picture)
 {
     std::vector<uint32_t> words;
-    for (int i = 0; i < spec.width * spec.height; i++) {
-        if (spec.color_type == PNG_COLOR_TYPE_PALETTE) {
-            unsigned index = spec.samples[i];
+    for (int i = 0; i < picture.width * picture.height; i++) {
+        if (picture.color_type == PNG_COLOR_TYPE_PALETTE) {
+            unsigned index = picture.samples[i];
             uint32_t word = 0;
-            if (index * 3 + 2 < spec.palette.size())
-                word = uint32_t(spec.palette[index * 3]) << 16 | uint32_t(spec.palette[index * 3 + 1]) << 8 |
-                       spec.palette[index * 3 + 2];
+            if (index * 3 + 2 < picture.palette.size())
+                word = uint32_t(picture.palette[index * 3]) << 16 | uint32_t(picture.palette[index * 3 + 1]) << 8 |
+                       picture.palette[index * 3 + 2];
             words.push_back(word);
             continue;
         }
-        int channels = spec.color_type == PNG_COLOR_TYPE_RGB ? 3 : 4;
-        const uint16_t *pixel = &spec.samples[static_cast<size_t>(i) * channels];
-        uint32_t word = to8(pixel[0], spec.bit_depth) << 16 | to8(pixel[1], spec.bit_depth) << 8 |
-                        to8(pixel[2], spec.bit_depth);
+        int channels = picture.color_type == PNG_COLOR_TYPE_RGB ? 3 : 4;
+        const uint16_t *pixel = &picture.samples[static_cast<size_t>(i) * channels];
+        uint32_t word = to8(pixel[0], picture.bit_depth) << 16 | to8(pixel[1], picture.bit_depth) << 8 |
+                        to8(pixel[2], picture.bit_depth);
         if (channels == 4)
-            word |= to8(pixel[3], spec.bit_depth) << 24;
+            word |= to8(pixel[3], picture.bit_depth) << 24;
         words.push_back(word);
     }
     return words;
@@ -123,19 +123,19 @@ const Kind kinds[] = {
     {"one_pixel", PNG_COLOR_TYPE_RGB, 8, true, 1, 1},
 };
 
-PngSpec spec_for(const Kind &kind)
+PngPicture spec_for(const Kind &kind)
 {
-    PngSpec spec;
-    spec.width = kind.width;
-    spec.height = kind.height;
-    spec.color_type = kind.color_type;
-    spec.bit_depth = kind.bit_depth;
-    spec.interlace = kind.interlace;
+    PngPicture picture;
+    picture.width = kind.width;
+    picture.height = kind.height;
+    picture.color_type = kind.color_type;
+    picture.bit_depth = kind.bit_depth;
+    picture.interlace = kind.interlace;
     int channels = kind.color_type == PNG_COLOR_TYPE_RGB ? 3 : kind.color_type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
-    spec.samples = samples_for(kind.width, kind.height, channels, kind.bit_depth);
+    picture.samples = samples_for(kind.width, kind.height, channels, kind.bit_depth);
     if (kind.color_type == PNG_COLOR_TYPE_PALETTE)
-        spec.palette = palette_for(1 << kind.bit_depth);
-    return spec;
+        picture.palette = palette_for(1 << kind.bit_depth);
+    return picture;
 }
 
 } // namespace
@@ -144,14 +144,14 @@ TEST_F(ImageTest, EveryKindLoadsIntoTheDemoFormat)
 {
     for (const Kind &kind : kinds) {
         SCOPED_TRACE(kind.name);
-        PngSpec spec = spec_for(kind);
+        PngPicture picture = spec_for(kind);
         std::string file = path(std::string(kind.name) + ".png");
-        write_png(file, spec);
+        write_png(file, picture);
 
         Surface surface(kind.width, kind.height, demo_format());
         fill_with_pattern(surface);
         loadpng(file.c_str(), surface, demo_format());
-        EXPECT_EQ(words_of(surface), expected_words(spec));
+        EXPECT_EQ(words_of(surface), expected_words(picture));
         if (kind.color_type == PNG_COLOR_TYPE_PALETTE) {
             Image image(file.c_str());
             EXPECT_EQ(std::memcmp(surface.palette().data(), image.palette().data(), 256 * 4), 0)
@@ -228,9 +228,9 @@ TEST_F(ImageTest, SizesThatDifferAreStretchedByTheRule)
 
     // 64 × 64 with alpha onto 128 × 128: every source pixel covers 2 × 2.
     std::string big = path("big.png");
-    PngSpec spec = spec_for({"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 64, 64});
-    write_png(big, spec);
-    std::vector<uint32_t> source = expected_words(spec);
+    PngPicture picture = spec_for({"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 64, 64});
+    write_png(big, picture);
+    std::vector<uint32_t> source = expected_words(picture);
     Surface surface(128, 128, demo_format());
     loadpng(big.c_str(), surface, demo_format());
     std::vector<uint32_t> words = words_of(surface);
@@ -240,7 +240,7 @@ TEST_F(ImageTest, SizesThatDifferAreStretchedByTheRule)
 
     // An indexed 200 × 150 picture onto 128 × 128 and 320 × 200.
     std::string odd = path("odd.png");
-    PngSpec indexed = spec_for({"index", PNG_COLOR_TYPE_PALETTE, 8, true, 200, 150});
+    PngPicture indexed = spec_for({"index", PNG_COLOR_TYPE_PALETTE, 8, true, 200, 150});
     write_png(odd, indexed);
     source = expected_words(indexed);
     for (int side : {128, 320}) {
@@ -367,9 +367,9 @@ TEST_F(ImageTest, ContentDecidesNotTheName)
 
 TEST_F(ImageTest, FormatArgumentChangesNothing)
 {
-    PngSpec spec = spec_for({"index", PNG_COLOR_TYPE_PALETTE, 4, false, 10, 6});
+    PngPicture picture = spec_for({"index", PNG_COLOR_TYPE_PALETTE, 4, false, 10, 6});
     std::string file = path("any.png");
-    write_png(file, spec);
+    write_png(file, picture);
     Surface two(10, 6, demo_format());
     loadpng(file.c_str(), two);
     const Format others[] = {demo_format(), Format(16, 0xf800, 0x7e0, 0x1f, 0), Format(8),
@@ -379,7 +379,7 @@ TEST_F(ImageTest, FormatArgumentChangesNothing)
         loadpng(file.c_str(), three, format);
         EXPECT_EQ(words_of(three), words_of(two));
     }
-    EXPECT_EQ(words_of(two), expected_words(spec));
+    EXPECT_EQ(words_of(two), expected_words(picture));
 }
 
 TEST_F(ImageTest, IntoSurfacesOfOtherFormats)

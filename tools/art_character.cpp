@@ -72,10 +72,10 @@ Picture ball_shading()
             double diffuse = (nx * lx + ny * ly + nz * lz) / ll;
             if (diffuse < 0)
                 diffuse = 0;
-            double spec = (nx * hx + ny * hy + nz * hz) / hl;
-            if (spec < 0)
-                spec = 0;
-            double s2 = spec * spec, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+            double specular = (nx * hx + ny * hy + nz * hz) / hl;
+            if (specular < 0)
+                specular = 0;
+            double s2 = specular * specular, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
             double glint = s16 * s8 * s4;
             picture.at(x, y) = grey(14 + 76 * diffuse + 150 * glint);
         }

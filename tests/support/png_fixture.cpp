@@ -48,16 +48,16 @@ std::vector<png_byte> pack_row(const uint16_t *samples, int count, int bit_depth
 
 } // namespace
 
-void write_png(const std::string &path, const PngSpec &spec)
+void write_png(const std::string &path, const PngPicture &picture)
 {
-    int channels = channels_of(spec.color_type);
-    size_t per_row = static_cast<size_t>(spec.width) * channels;
-    if (spec.samples.size() != per_row * spec.height)
+    int channels = channels_of(picture.color_type);
+    size_t per_row = static_cast<size_t>(picture.width) * channels;
+    if (picture.samples.size() != per_row * picture.height)
         throw std::runtime_error("write_png: wrong number of samples for " + path);
 
     std::vector<std::vector<png_byte>> rows;
-    for (int y = 0; y < spec.height; y++)
-        rows.push_back(pack_row(spec.samples.data() + y * per_row, static_cast<int>(per_row), spec.bit_depth));
+    for (int y = 0; y < picture.height; y++)
+        rows.push_back(pack_row(picture.samples.data() + y * per_row, static_cast<int>(per_row), picture.bit_depth));
     std::vector<png_bytep> pointers;
     for (auto &row : rows)
         pointers.push_back(row.data());
@@ -65,19 +65,19 @@ void write_png(const std::string &path, const PngSpec &spec)
     // Everything with a destructor exists before setjmp: a longjmp back to
     // it must not skip any.
     std::vector<png_color> colours;
-    for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        colours.push_back(png_color{spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (size_t i = 0; i + 2 < picture.palette.size(); i += 3)
+        colours.push_back(png_color{picture.palette[i], picture.palette[i + 1], picture.palette[i + 2]});
     std::vector<png_byte> alphas;
     png_color_16 colour{};
-    if (spec.color_type == PNG_COLOR_TYPE_PALETTE) {
-        for (uint16_t alpha : spec.transparency)
+    if (picture.color_type == PNG_COLOR_TYPE_PALETTE) {
+        for (uint16_t alpha : picture.transparency)
             alphas.push_back(static_cast<png_byte>(alpha));
-    } else if (spec.color_type == PNG_COLOR_TYPE_GRAY && !spec.transparency.empty()) {
-        colour.gray = spec.transparency.at(0);
-    } else if (!spec.transparency.empty()) {
-        colour.red = spec.transparency.at(0);
-        colour.green = spec.transparency.at(1);
-        colour.blue = spec.transparency.at(2);
+    } else if (picture.color_type == PNG_COLOR_TYPE_GRAY && !picture.transparency.empty()) {
+        colour.gray = picture.transparency.at(0);
+    } else if (!picture.transparency.empty()) {
+        colour.red = picture.transparency.at(0);
+        colour.green = picture.transparency.at(1);
+        colour.blue = picture.transparency.at(2);
     }
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!file)
@@ -95,14 +95,14 @@ void write_png(const std::string &path, const PngSpec &spec)
     png_init_io(png, file.get());
     // Fixtures may hold indices past a short palette on purpose.
     png_set_check_for_invalid_index(png, 0);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.color_type,
-                 spec.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, picture.width, picture.height, picture.bit_depth, picture.color_type,
+                 picture.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (!colours.empty())
         png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
     if (!alphas.empty())
         png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
-    else if (!spec.transparency.empty())
+    else if (!picture.transparency.empty())
         png_set_tRNS(png, info, nullptr, 0, &colour);
     png_write_info(png, info);
     png_write_image(png, pointers.data());
@@ -115,15 +115,15 @@ void write_png(const std::string &path, const PngSpec &spec)
 void write_png(const std::string &path, int width, int height, int color_type, int bit_depth,
                const std::vector<uint16_t> &samples, const std::vector<uint8_t> &palette, bool interlace)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.color_type = color_type;
-    spec.bit_depth = bit_depth;
-    spec.samples = samples;
-    spec.palette = palette;
-    spec.interlace = interlace;
-    write_png(path, spec);
+    PngPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.color_type = color_type;
+    picture.bit_depth = bit_depth;
+    picture.samples = samples;
+    picture.palette = palette;
+    picture.interlace = interlace;
+    write_png(path, picture);
 }
 
 void write_file(const std::string &path, const std::string &bytes)

@@ -14,7 +14,7 @@
 // not empty, becomes a tRNS chunk (alpha per palette entry, or for
 // truecolour/grey the 16-bit sample values of the transparent colour).
 // Throws std::runtime_error when libpng refuses.
-struct PngSpec {
+struct PngPicture {
     int width = 1, height = 1;
     int color_type = 2; // PNG_COLOR_TYPE_*
     int bit_depth = 8;
@@ -23,7 +23,7 @@ struct PngSpec {
     std::vector<uint8_t> palette;
     std::vector<uint16_t> transparency;
 };
-void write_png(const std::string &path, const PngSpec &spec);
+void write_png(const std::string &path, const PngPicture &picture);
 
 // Convenience for the common cases: 8-bit truecolour (3 samples per pixel),
 // truecolour with alpha (4) and 8-bit indexed (1 + palette).
