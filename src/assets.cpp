@@ -34,40 +34,38 @@ void build_snow_tiles(Assets &a)
     }
 }
 
+// A 128 × 128 picture surface, made just before its image is loaded into it.
+void load_picture(std::optional<Surface> &surface, const char *filename, const Format &format)
+{
+    surface.emplace(128, 128, format);
+    loadpng(filename, *surface, format);
+}
+
 } // namespace
 
 void build_assets(Assets &a, const Format &format)
 {
-    a.snow.emplace(128, 128, format);
-    loadpng("neige.color.png", *a.snow, format);
-    a.snowsdw.emplace(128, 128, format);
-    loadpng("neige.shadow.png", *a.snowsdw, format);
+    load_picture(a.snow, "neige.color.png", format);
+    load_picture(a.snowsdw, "neige.shadow.png", format);
     make_shad(*a.snow, *a.snowsdw);
 
     build_snow_tiles(a);
 
-    a.stique.emplace(128, 128, format);
-    loadpng("fly_spr_col.png", *a.stique, format);
-    a.stique_sdw.emplace(128, 128, format);
-    loadpng("fly_spr_sdw.png", *a.stique_sdw, format);
+    load_picture(a.stique, "fly_spr_col.png", format);
+    load_picture(a.stique_sdw, "fly_spr_sdw.png", format);
     make_shad(*a.stique, *a.stique_sdw);
 
     make_struct(a.plinket, *a.stique_sdw, 10, 20, 10, 30);
 
-    a.balle_reg.emplace(128, 128, format);
-    loadpng("rond.color.png", *a.balle_reg, format);
-    a.balle_reg_sdw.emplace(128, 128, format);
-    loadpng("rond.shadow.png", *a.balle_reg_sdw, format);
+    load_picture(a.balle_reg, "rond.color.png", format);
+    load_picture(a.balle_reg_sdw, "rond.shadow.png", format);
     make_shad(*a.balle_reg, *a.balle_reg_sdw);
 
-    a.coat_up.emplace(128, 128, format);
-    loadpng("coat_up.png", *a.coat_up, format);
+    load_picture(a.coat_up, "coat_up.png", format);
     make_shad(*a.balle_reg, *a.coat_up);
 
-    a.coat.emplace(128, 128, format);
-    loadpng("coat.png", *a.coat, format);
-    a.coat_sdw.emplace(128, 128, format);
-    loadpng("coat_sdw.png", *a.coat_sdw, format);
+    load_picture(a.coat, "coat.png", format);
+    load_picture(a.coat_sdw, "coat_sdw.png", format);
     make_shad(*a.coat, *a.coat_sdw);
 
     make_struct(a.corps, *a.coat_sdw, 0, 75, 60, 120);
