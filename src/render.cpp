@@ -1,6 +1,11 @@
 #include "render.h"
 
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "render_kernel.h"
 
@@ -45,29 +50,68 @@ struct Stepper {
     }
 };
 
+#if defined(__SSE2__)
+void put(__m128i q, int32_t *out) { _mm_storeu_si128(reinterpret_cast<__m128i *>(out), q); }
+void put(__m128i q, uint8_t *out)
+{
+    const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(q, q), q));
+    std::memcpy(out, &bytes, 4);
+}
+#endif
+
 // out[i] = ((t + i) * 128) / size for i < n, each exactly the quotient.
-// Within 2^24 a product by the reciprocal is off by less than one, and its
-// remainder sets it right; the quotients do not wait for one another, as
-// the steps of a walk do. Beyond, the walk.
+// Within 2^24 every product fits 32 bits: the first quotients and their
+// remainders come from division, and each next four from the four before
+// by adding the quotient and remainder of 4 × 128 / size and carrying
+// where a remainder reaches `size` (it can only once). Beyond, the walk.
 template <typename Index>
 void quotients(int64_t t, int64_t size, int n, Index *out)
 {
     const int64_t small = int64_t(1) << 24;
-    if (size < small && t + n < small) {
-        const int32_t divisor = static_cast<int32_t>(size);
-        const double reciprocal = 1.0 / static_cast<double>(size);
-        for (int i = 0; i < n; i++) {
-            int32_t product = (static_cast<int32_t>(t) + i) * 128;
-            int32_t q = static_cast<int32_t>(product * reciprocal);
-            int32_t r = product - q * divisor;
-            q += (r >= divisor) - (r < 0);
-            out[i] = static_cast<Index>(q);
-        }
+    if (size >= small || t + n >= small) {
+        Stepper walk(t, size);
+        for (int i = 0; i < n; i++, walk.next())
+            out[i] = static_cast<Index>(walk.q);
         return;
     }
-    Stepper walk(t, size);
-    for (int i = 0; i < n; i++, walk.next())
-        out[i] = static_cast<Index>(walk.q);
+    const int32_t divisor = static_cast<int32_t>(size);
+    alignas(16) int32_t q[4], r[4];
+    for (int i = 0; i < 4; i++) {
+        int32_t product = (static_cast<int32_t>(t) + i) * 128;
+        q[i] = product / divisor;
+        r[i] = product % divisor;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i quotient = _mm_load_si128(reinterpret_cast<const __m128i *>(q));
+    __m128i remainder = _mm_load_si128(reinterpret_cast<const __m128i *>(r));
+    const __m128i dq = _mm_set1_epi32(512 / divisor);
+    const __m128i dr = _mm_set1_epi32(512 % divisor);
+    const __m128i below = _mm_set1_epi32(divisor - 1);
+    const __m128i whole = _mm_set1_epi32(divisor);
+    for (; i + 4 <= n; i += 4) {
+        put(quotient, out + i);
+        remainder = _mm_add_epi32(remainder, dr);
+        const __m128i carry = _mm_cmpgt_epi32(remainder, below);   // all ones where it carries
+        remainder = _mm_sub_epi32(remainder, _mm_and_si128(carry, whole));
+        quotient = _mm_sub_epi32(_mm_add_epi32(quotient, dq), carry);
+    }
+    _mm_store_si128(reinterpret_cast<__m128i *>(q), quotient);
+#else
+    for (; i + 4 <= n; i += 4) {
+        for (int j = 0; j < 4; j++) {
+            out[i + j] = static_cast<Index>(q[j]);
+            q[j] += 512 / divisor;
+            r[j] += 512 % divisor;
+            if (r[j] >= divisor) {
+                r[j] -= divisor;
+                q[j]++;
+            }
+        }
+    }
+#endif
+    for (int j = 0; i < n; i++, j++)
+        out[i] = static_cast<Index>(q[j]);
 }
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -55,8 +55,8 @@ inline void treat8(__m256i up, __m256i down, uint32_t *target)
 // eight words picked out of them by permutation, then blended together by
 // which vector each word lies in. Chunk i covers the screen columns 8i to
 // 8i + 7; a remainder is one more chunk that ends at the last column and
-// overlaps the one before.
-const int most_loads = 6;
+// overlaps the one before. Wider windows are drawn in strips (below).
+const int most_row_loads = 2;
 
 struct Windows {
     int whole;                    // chunks of eight side by side
@@ -84,7 +84,7 @@ void prepare(const SpriteRows &job, Windows &windows)
             span = columns[7] - columns[0];
     }
     windows.loads = span / 8 + 1;
-    if (windows.loads > most_loads)
+    if (windows.loads > most_row_loads)
         return;
     for (int c = 0; c < window_count(windows); c++) {
         const int32_t *columns = job.columns + chunk_start(job, windows, c);
@@ -135,6 +135,114 @@ void draw_windows(const SpriteRows &job, const Windows &windows)
     }
 }
 
+// The same eight pixels worked out whatever their top bytes, for a strip
+// that is put in place later: invisible pixels give `down` back.
+inline __m256i treated8(__m256i up, __m256i down)
+{
+    const __m256i top = _mm256_set1_epi32(static_cast<int>(0xff000000));
+    if (_mm256_testz_si256(up, top))
+        return up;
+    if (_mm256_testc_si256(up, top))
+        return down;
+    return mix(up, down);
+}
+
+// A shrunk sprite needs wide windows, and picking from one costs a blend
+// and its mask per vector. Such a box is drawn in strips eight columns wide
+// instead, each from its top row to its bottom one: a strip's window,
+// permutation and blend masks are the same in every row, so they are worked
+// out once and stay in registers. Strip i covers the screen columns 8i to
+// 8i + 7; a remainder is one more strip that ends at the last column and
+// overlaps the one before.
+
+struct Strip {
+    int base;        // the window's first picture column
+    __m256i index;   // each column's place in the window
+};
+
+Strip strip_at(const SpriteRows &job, int first, int loads)
+{
+    const int32_t *columns = job.columns + first;
+    Strip strip;
+    strip.base = columns[0];
+    if (strip.base > 128 - 8 * loads)
+        strip.base = 128 - 8 * loads;   // the window stays inside the row
+    strip.index = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(columns)),
+                                   _mm256_set1_epi32(strip.base));
+    return strip;
+}
+
+template <int loads>
+struct Picker {
+    __m256i index;
+    __m256i beyond[loads];   // beyond[j]: the columns past the first j vectors
+
+    explicit Picker(__m256i index_) : index(index_)
+    {
+        for (int j = 1; j < loads; j++)
+            beyond[j] = _mm256_cmpgt_epi32(index, _mm256_set1_epi32(8 * j - 1));
+    }
+
+    __m256i operator()(const uint32_t *window) const
+    {
+        const __m256i *at = reinterpret_cast<const __m256i *>(window);
+        __m256i words = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(at), index);
+        for (int j = 1; j < loads; j++)
+            words = _mm256_blendv_epi8(words, _mm256_permutevar8x32_epi32(_mm256_loadu_si256(at + j), index),
+                                       beyond[j]);
+        return words;
+    }
+};
+
+template <int loads>
+void draw_strip(const SpriteRows &job, int first)
+{
+    const Strip strip = strip_at(job, first, loads);
+    const Picker<loads> pick(strip.index);
+    const uint32_t *source = job.dessin + strip.base;
+    uint32_t *target = job.target + first;
+    int shown = -1;
+    __m256i up = _mm256_setzero_si256();
+    for (int k = 0; k < job.count; k++, target += 320) {
+        if (job.rows[k] != shown) {
+            shown = job.rows[k];
+            up = pick(source + shown * 128);
+        }
+        treat8(up, target);
+    }
+}
+
+// The overlapping strip is worked out first, from the frame buffer as it
+// was, and put in place after the others: where they overlap, both give
+// the same words, and nothing is touched past the row's end.
+template <int loads>
+void draw_strips(const SpriteRows &job)
+{
+    const int whole = job.width / 8;
+    const int last = job.width - 8;
+    const bool overlap = job.width % 8 != 0;
+    alignas(32) uint32_t held[200][8];
+    if (overlap) {
+        const Strip strip = strip_at(job, last, loads);
+        const Picker<loads> pick(strip.index);
+        const uint32_t *source = job.dessin + strip.base;
+        const uint32_t *target = job.target + last;
+        for (int k = 0; k < job.count; k++, target += 320) {
+            __m256i down = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target));
+            _mm256_store_si256(reinterpret_cast<__m256i *>(held[k]),
+                               treated8(pick(source + job.rows[k] * 128), down));
+        }
+    }
+    for (int c = 0; c < whole; c++)
+        draw_strip<loads>(job, c * 8);
+    if (overlap) {
+        uint32_t *target = job.target + last;
+        for (int k = 0; k < job.count; k++, target += 320)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(target),
+                                _mm256_load_si256(reinterpret_cast<const __m256i *>(held[k])));
+    }
+}
+
 void draw_each(const SpriteRows &job)
 {
     for (int k = 0; k < job.count; k++) {
@@ -158,10 +266,10 @@ void draw_rows_avx2(const SpriteRows &job)
     switch (windows.loads) {
     case 1: draw_windows<1>(job, windows); break;
     case 2: draw_windows<2>(job, windows); break;
-    case 3: draw_windows<3>(job, windows); break;
-    case 4: draw_windows<4>(job, windows); break;
-    case 5: draw_windows<5>(job, windows); break;
-    case 6: draw_windows<6>(job, windows); break;
+    case 3: draw_strips<3>(job); break;
+    case 4: draw_strips<4>(job); break;
+    case 5: draw_strips<5>(job); break;
+    case 6: draw_strips<6>(job); break;
     default: draw_each(job); break;   // shrunk to less than a sixth
     }
 }
