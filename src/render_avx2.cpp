@@ -177,6 +177,7 @@ struct Picker {
     __m256i index;
     __m256i beyond[loads];   // beyond[j]: the columns past the first j vectors
 
+    Picker() = default;
     explicit Picker(__m256i index_) : index(index_)
     {
         for (int j = 1; j < loads; j++)
@@ -194,21 +195,30 @@ struct Picker {
     }
 };
 
-template <int loads>
+// Strips are drawn two at a time where they can be, sharing the walk down
+// the rows.
+template <int loads, int strips>
 void draw_strip(const SpriteRows &job, int first)
 {
-    const Strip strip = strip_at(job, first, loads);
-    const Picker<loads> pick(strip.index);
-    const uint32_t *source = job.dessin + strip.base;
+    Picker<loads> pick[strips];
+    const uint32_t *source[strips];
+    __m256i up[strips];
+    for (int s = 0; s < strips; s++) {
+        up[s] = _mm256_setzero_si256();
+        const Strip strip = strip_at(job, first + 8 * s, loads);
+        pick[s] = Picker<loads>(strip.index);
+        source[s] = job.dessin + strip.base;
+    }
     uint32_t *target = job.target + first;
     int shown = -1;
-    __m256i up = _mm256_setzero_si256();
     for (int k = 0; k < job.count; k++, target += 320) {
         if (job.rows[k] != shown) {
             shown = job.rows[k];
-            up = pick(source + shown * 128);
+            for (int s = 0; s < strips; s++)
+                up[s] = pick[s](source[s] + shown * 128);
         }
-        treat8(up, target);
+        for (int s = 0; s < strips; s++)
+            treat8(up[s], target + 8 * s);
     }
 }
 
@@ -233,8 +243,11 @@ void draw_strips(const SpriteRows &job)
                                treated8(pick(source + job.rows[k] * 128), down));
         }
     }
-    for (int c = 0; c < whole; c++)
-        draw_strip<loads>(job, c * 8);
+    int c = 0;
+    for (; c + 2 <= whole; c += 2)
+        draw_strip<loads, 2>(job, c * 8);
+    if (c < whole)
+        draw_strip<loads, 1>(job, c * 8);
     if (overlap) {
         uint32_t *target = job.target + last;
         for (int k = 0; k < job.count; k++, target += 320)
