@@ -222,17 +222,18 @@ void draw_strip(const SpriteRows &job, int first)
     }
 }
 
-// A remainder of one column is taken pixel by pixel after the strips.
-// A wider one is one more strip, worked out first from the frame buffer as
-// it was and put in place after the others: where it overlaps them, both
-// give the same words, and nothing is touched past the row's end.
+// A remainder of one or two columns is taken pixel by pixel after the
+// strips, down each column. A wider one is one more strip, worked out first
+// from the frame buffer as it was and put in place after the others: where
+// it overlaps them, both give the same words, and nothing is touched past
+// the row's end.
 template <int loads>
 void draw_strips(const SpriteRows &job)
 {
     const int whole = job.width / 8;
     const int rest = job.width % 8;
     const int last = job.width - 8;
-    const bool overlap = rest >= 2;
+    const bool overlap = rest > 2;
     alignas(32) uint32_t held[200][8];
     if (overlap) {
         const Strip strip = strip_at(job, last, loads);
@@ -255,12 +256,12 @@ void draw_strips(const SpriteRows &job)
         for (int k = 0; k < job.count; k++, target += 320)
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(target),
                                 _mm256_load_si256(reinterpret_cast<const __m256i *>(held[k])));
-    } else if (rest) {
-        uint32_t *target = job.target;
-        for (int k = 0; k < job.count; k++, target += 320) {
-            const uint32_t *source = job.dessin + job.rows[k] * 128;
-            for (int i = 8 * whole; i < job.width; i++)
-                target[i] = treat(source[job.columns[i]], target[i]);
+    } else {
+        for (int i = 8 * whole; i < job.width; i++) {
+            const uint32_t *source = job.dessin + job.columns[i];
+            uint32_t *target = job.target + i;
+            for (int k = 0; k < job.count; k++, target += 320)
+                *target = treat(source[job.rows[k] * 128], *target);
         }
     }
 }
