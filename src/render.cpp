@@ -60,10 +60,11 @@ void put(__m128i q, uint8_t *out)
 #endif
 
 // out[i] = ((t + i) * 128) / size for i < n, each exactly the quotient.
-// Within 2^24 every product fits 32 bits: the first quotients and their
-// remainders come from division, and each next four from the four before
-// by adding the quotient and remainder of 4 × 128 / size and carrying
-// where a remainder reaches `size` (it can only once). Beyond, the walk.
+// Within 2^24 every product fits 32 bits: the first quotient and its
+// remainder come from division, each next one by adding the quotient and
+// remainder of 128 / size and carrying where the remainder reaches `size`
+// (it can only once), and then four at a time by the same with 4 × 128.
+// Beyond, the walk.
 template <typename Index>
 void quotients(int64_t t, int64_t size, int n, Index *out)
 {
@@ -74,19 +75,31 @@ void quotients(int64_t t, int64_t size, int n, Index *out)
             out[i] = static_cast<Index>(walk.q);
         return;
     }
+    // Two divisions per table, the rest by carrying remainders.
     const int32_t divisor = static_cast<int32_t>(size);
+    const int32_t step_q = 128 / divisor, step_r = 128 % divisor;
     alignas(16) int32_t q[4], r[4];
-    for (int i = 0; i < 4; i++) {
-        int32_t product = (static_cast<int32_t>(t) + i) * 128;
-        q[i] = product / divisor;
-        r[i] = product % divisor;
+    q[0] = static_cast<int32_t>(t) * 128 / divisor;
+    r[0] = static_cast<int32_t>(t) * 128 % divisor;
+    for (int i = 1; i < 4; i++) {
+        q[i] = q[i - 1] + step_q;
+        r[i] = r[i - 1] + step_r;
+        if (r[i] >= divisor) {
+            r[i] -= divisor;
+            q[i]++;
+        }
+    }
+    int32_t four_q = 4 * step_q, four_r = 4 * step_r;
+    while (four_r >= divisor) {
+        four_r -= divisor;
+        four_q++;
     }
     int i = 0;
 #if defined(__SSE2__)
     __m128i quotient = _mm_load_si128(reinterpret_cast<const __m128i *>(q));
     __m128i remainder = _mm_load_si128(reinterpret_cast<const __m128i *>(r));
-    const __m128i dq = _mm_set1_epi32(512 / divisor);
-    const __m128i dr = _mm_set1_epi32(512 % divisor);
+    const __m128i dq = _mm_set1_epi32(four_q);
+    const __m128i dr = _mm_set1_epi32(four_r);
     const __m128i below = _mm_set1_epi32(divisor - 1);
     const __m128i whole = _mm_set1_epi32(divisor);
     for (; i + 4 <= n; i += 4) {
@@ -101,8 +114,8 @@ void quotients(int64_t t, int64_t size, int n, Index *out)
     for (; i + 4 <= n; i += 4) {
         for (int j = 0; j < 4; j++) {
             out[i + j] = static_cast<Index>(q[j]);
-            q[j] += 512 / divisor;
-            r[j] += 512 % divisor;
+            q[j] += four_q;
+            r[j] += four_r;
             if (r[j] >= divisor) {
                 r[j] -= divisor;
                 q[j]++;
