@@ -35,6 +35,10 @@ public:
 class Surface : public BaseSurface {
 public:
     Surface(int width, int height, const Format &format);
+    // Over cleared pixels that someone else owns and keeps for as long as
+    // the surface lives, rows width × bytes apart (the console's picture
+    // where the display can take it without a copy).
+    Surface(int width, int height, const Format &format, void *pixels);
     // Destroying a locked surface is an error ("surface is still locked");
     // while another error unwinds the stack it is only reported.
     ~Surface() noexcept(false) override;
@@ -58,6 +62,7 @@ private:
     int width_, height_, pitch_;
     Format format_;
     Palette palette_;
-    std::unique_ptr<uint8_t[]> pixels_;
+    std::unique_ptr<uint8_t[]> owned_;
+    uint8_t *pixels_ = nullptr;
     bool locked_ = false;
 };

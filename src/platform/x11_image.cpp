@@ -115,38 +115,40 @@ X11Image::X11Image(Display *display, Visual *visual, int depth, const Format &fo
 
 X11Image::~X11Image()
 {
-    release();
+    release(working);
+    release(picture);
     if (direct) {
         direct->data = nullptr;
         XDestroyImage(direct);
     }
 }
 
-void X11Image::release()
+void X11Image::release(Buffer &buffer)
 {
-    if (!image)
+    if (!buffer.image)
         return;
-    if (shared_) {
-        XShmDetach(display, &segment);
+    if (buffer.shared) {
+        XShmDetach(display, &buffer.segment);
         XSync(display, False);
-        image->data = nullptr;
-        XDestroyImage(image);
-        shmdt(segment.shmaddr);
+        buffer.image->data = nullptr;
+        XDestroyImage(buffer.image);
+        shmdt(buffer.segment.shmaddr);
     } else {
-        image->data = nullptr;
-        XDestroyImage(image);
-        plain.clear();
-        plain.shrink_to_fit();
+        buffer.image->data = nullptr;
+        XDestroyImage(buffer.image);
+        buffer.plain.clear();
+        buffer.plain.shrink_to_fit();
     }
-    if (last == image)
+    if (last == buffer.image)
         last = nullptr;
-    image = nullptr;
-    shared_ = false;
-    segment = XShmSegmentInfo{};
+    buffer.image = nullptr;
+    buffer.shared = false;
+    buffer.segment = XShmSegmentInfo{};
 }
 
-bool X11Image::allocate_shared(int w, int h)
+bool X11Image::allocate_shared(Buffer &buffer, int w, int h)
 {
+    XShmSegmentInfo &segment = buffer.segment;
     XImage *candidate = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &segment, w, h);
     if (!candidate)
         return false;
@@ -154,12 +156,14 @@ bool X11Image::allocate_shared(int w, int h)
     segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (segment.shmid < 0) {
         XDestroyImage(candidate);
+        segment = XShmSegmentInfo{};
         return false;
     }
     segment.shmaddr = static_cast<char *>(shmat(segment.shmid, nullptr, 0));
     if (segment.shmaddr == reinterpret_cast<char *>(-1)) {
         shmctl(segment.shmid, IPC_RMID, nullptr);
         XDestroyImage(candidate);
+        segment = XShmSegmentInfo{};
         return false;
     }
     candidate->data = segment.shmaddr;
@@ -184,34 +188,55 @@ bool X11Image::allocate_shared(int w, int h)
         segment = XShmSegmentInfo{};
         return false;
     }
-    image = candidate;
-    shared_ = true;
+    buffer.image = candidate;
+    buffer.shared = true;
     return true;
 }
 
-void X11Image::allocate_plain(int w, int h)
+void X11Image::allocate_plain(Buffer &buffer, int w, int h)
 {
     XImage *candidate = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
     if (!candidate)
         throw Error("could not allocate the window's image");
-    plain.assign(static_cast<size_t>(candidate->bytes_per_line) * h, 0);
-    candidate->data = plain.data();
+    buffer.plain.assign(static_cast<size_t>(candidate->bytes_per_line) * h, 0);
+    candidate->data = buffer.plain.data();
     if (swap_bytes) {
         // Written in our byte order; Xlib swaps it for the server.
         candidate->byte_order = host_is_lsb_first() ? LSBFirst : MSBFirst;
     }
-    image = candidate;
-    shared_ = false;
+    buffer.image = candidate;
+    buffer.shared = false;
 }
 
-void X11Image::put(Drawable drawable, GC gc, XImage *picture)
+void *X11Image::picture_memory(int width, int height, const Format &source_format)
 {
-    if (picture == image && shared_)
-        XShmPutImage(display, drawable, gc, picture, 0, 0, last_x, last_y,
-                     static_cast<unsigned>(picture->width), static_cast<unsigned>(picture->height), False);
+    if (picture.image)
+        return picture.image->data;
+    if (!shm_usable || source_format != format)
+        return nullptr;
+    if (!allocate_shared(picture, width, height)) {
+        shm_usable = false;
+        return nullptr;
+    }
+    // The console's rows lie exactly width × bytes apart.
+    if (picture.image->bits_per_pixel != format.bits() ||
+        picture.image->bytes_per_line != width * format.bytes()) {
+        release(picture);
+        return nullptr;
+    }
+    return picture.image->data;
+}
+
+void X11Image::put(Drawable drawable, GC gc, XImage *image, bool shared)
+{
+    last = image;
+    last_shared = shared;
+    if (shared)
+        XShmPutImage(display, drawable, gc, image, 0, 0, last_x, last_y,
+                     static_cast<unsigned>(image->width), static_cast<unsigned>(image->height), False);
     else
-        XPutImage(display, drawable, gc, picture, 0, 0, last_x, last_y,
-                  static_cast<unsigned>(picture->width), static_cast<unsigned>(picture->height));
+        XPutImage(display, drawable, gc, image, 0, 0, last_x, last_y,
+                  static_cast<unsigned>(image->width), static_cast<unsigned>(image->height));
     // Once the server has answered, it is done reading the shared segment.
     XSync(display, False);
 }
@@ -221,9 +246,15 @@ void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int
 {
     last_x = x;
     last_y = y;
+    if (picture.image && pixels == picture.image->data && w == width && h == height) {
+        // The console's picture lies in the segment already.
+        release(working);
+        put(drawable, gc, picture.image, true);
+        return;
+    }
     if (!shm_usable && !swap_bytes && source_format == format && w == width && h == height) {
         // Nothing to convert and no segment to fill: hand Xlib the console's pixels.
-        release();
+        release(working);
         if (!direct || direct->width != width || direct->height != height || direct->bytes_per_line != pitch) {
             if (direct) {
                 direct->data = nullptr;
@@ -234,35 +265,33 @@ void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int
                 throw Error("could not allocate the window's image");
         }
         direct->data = static_cast<char *>(const_cast<void *>(pixels));
-        last = direct;
-        put(drawable, gc, direct);
+        put(drawable, gc, direct, false);
         return;
     }
 
-    if (!image || image->width != w || image->height != h) {
-        release();
-        if (!(shm_usable && allocate_shared(w, h))) {
+    if (!working.image || working.image->width != w || working.image->height != h) {
+        release(working);
+        if (!(shm_usable && allocate_shared(working, w, h))) {
             shm_usable = false;
-            allocate_plain(w, h);
+            allocate_plain(working, w, h);
         }
     }
+    XImage *image = working.image;
     int scale = w / width;
     if (source_format == format && format.bits() == 32 && w == width * scale && h == height * scale &&
         image->bits_per_pixel == 32 && reinterpret_cast<uintptr_t>(pixels) % 4 == 0 && pitch % 4 == 0) {
         replicate(pixels, width, height, pitch, scale, image->data, image->bytes_per_line);
-        last = image;
-        put(drawable, gc, image);
+        put(drawable, gc, image, working.shared);
         return;
     }
     // The same conversion that display_format_for() vouched for.
     pixman_blit(pixels, width, height, pitch, source_format,
                 image->data, w, h, image->bytes_per_line, format, 0, 0, w, h);
-    last = image;
-    put(drawable, gc, image);
+    put(drawable, gc, image, working.shared);
 }
 
 void X11Image::repaint(Drawable drawable, GC gc)
 {
     if (last)
-        put(drawable, gc, last);
+        put(drawable, gc, last, last_shared);
 }
