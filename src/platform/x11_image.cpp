@@ -8,10 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "error.h"
 #include "pixman_blit.h"
 
@@ -36,42 +32,24 @@ void widen(const uint32_t *in, int width, uint32_t *out)
             out[x * Scale + i] = in[x];
 }
 
-// Copies a row of a scaled picture into the shared segment. The server reads
-// it from another core and this process does not read it again: for
-// pictures many times the cache, streaming stores skip fetching the old
-// contents first.
-void put_row(char *target, const uint32_t *row, int words)
-{
-#ifdef __SSE2__
-    if (reinterpret_cast<uintptr_t>(target) % 16 == 0) {
-        auto *out = reinterpret_cast<__m128i *>(target);
-        int x = 0;
-        for (; x + 4 <= words; x += 4)
-            _mm_stream_si128(out++, _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)));
-        std::memcpy(out, row + x, static_cast<size_t>(words - x) * 4);
-        return;
-    }
-#endif
-    std::memcpy(target, row, static_cast<size_t>(words) * 4);
-}
-
-// Each pixel of a 32-bit picture as a scale × scale block: one widened row,
-// then copies of it. This is what nearest sampling at pixel centres gives
-// for a whole-number scale, without the per-pixel sampling.
+// Each pixel of a 32-bit picture as a scale × scale block: the first row of
+// each band widened in place, then copied under itself. This is what nearest
+// sampling at pixel centres gives for a whole-number scale, without the
+// per-pixel sampling. Plain stores on purpose: the server reads the image
+// right after, and finds it in the cache; streamed past the cache, it has to
+// come back from memory, which costs the server more than the stores save.
 void replicate(const void *pixels, int width, int height, int pitch, int scale, char *target, int target_pitch)
 {
-    std::vector<uint32_t> wide(scale == 1 ? 0 : static_cast<size_t>(width) * scale);
+    size_t row_bytes = static_cast<size_t>(width) * scale * 4;
     for (int y = 0; y < height; y++) {
         const auto *in = reinterpret_cast<const uint32_t *>(static_cast<const char *>(pixels) +
                                                             static_cast<size_t>(y) * pitch);
         char *first = target + static_cast<size_t>(y) * scale * target_pitch;
-        if (scale == 1) {
-            // Small enough to stay in the cache the server reads it from.
-            std::memcpy(first, in, static_cast<size_t>(width) * 4);
-            continue;
-        }
-        uint32_t *out = wide.data();
+        auto *out = reinterpret_cast<uint32_t *>(first);
         switch (scale) {
+        case 1:
+            std::memcpy(out, in, row_bytes);
+            break;
         case 2:
             widen<2>(in, width, out);
             break;
@@ -86,13 +64,9 @@ void replicate(const void *pixels, int width, int height, int pitch, int scale, 
                 for (int i = 0; i < scale; i++)
                     out[x * scale + i] = in[x];
         }
-        for (int copy = 0; copy < scale; copy++)
-            put_row(first + static_cast<size_t>(copy) * target_pitch, out, width * scale);
+        for (int copy = 1; copy < scale; copy++)
+            std::memcpy(first + static_cast<size_t>(copy) * target_pitch, first, row_bytes);
     }
-#ifdef __SSE2__
-    // The streamed stores reach memory before the server is told to read it.
-    _mm_sfence();
-#endif
 }
 
 bool host_is_lsb_first()
