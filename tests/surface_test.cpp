@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,34 @@ TEST(Surface, LockedSurfaceDuringUnwindingIsOnlyReported)
         },
         Error);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: surface is still locked\n");
+}
+
+// The console keeps its picture in memory the display owns: the surface
+// must work in that memory and leave it to its owner.
+TEST(Surface, OverBorrowedPixels)
+{
+    std::vector<uint32_t> memory(5 * 3 + 1, 0);
+    memory.back() = 0x5a5a5a5au;   // just past the picture
+    {
+        Surface surface(5, 3, demo_format(), memory.data());
+        EXPECT_EQ(surface.pitch(), 20);
+        EXPECT_EQ(surface.lock(), memory.data());
+        surface.unlock();
+        Surface source(5, 3, demo_format());
+        auto *words = static_cast<uint32_t *>(source.lock());
+        for (int i = 0; i < 15; i++)
+            words[i] = 0xff000000u | static_cast<uint32_t>(i * 0x10203);
+        source.unlock();
+        source.copy(surface);
+    }
+    for (int i = 0; i < 15; i++)
+        EXPECT_EQ(memory[i], 0xff000000u | static_cast<uint32_t>(i * 0x10203)) << i;
+    EXPECT_EQ(memory.back(), 0x5a5a5a5au);
+    EXPECT_EQ(message_of([] {
+                  uint32_t pixel = 0;
+                  Surface surface(0, 1, demo_format(), &pixel);
+              }),
+              "zero surface size");
 }
 
 TEST(Surface, CopyWithEqualFormatsKeepsEveryBit)
