@@ -1,12 +1,36 @@
 #include "surface.h"
 
+#include <sys/mman.h>
+
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <new>
 
 #include "convert.h"
 #include "error.h"
+
+namespace {
+
+// A new surface is written whole soon after it is made, and where a first
+// touch costs a fault a page, mapping its pages in one call is far cheaper.
+// Only a hint: where the system has no such call, the faults come as before.
+void map_in(uint8_t *pixels, size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = 4096;
+    uintptr_t first = (reinterpret_cast<uintptr_t>(pixels) + page - 1) & ~(page - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(pixels) + size) & ~(page - 1);
+    if (end > first + 4 * page)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)pixels;
+    (void)size;
+#endif
+}
+
+} // namespace
 
 Surface::Surface(int width, int height, const Format &format)
     : width_(width), height_(height), pitch_(0), format_(format)
@@ -19,9 +43,10 @@ Surface::Surface(int width, int height, const Format &format)
         size > static_cast<long long>(std::numeric_limits<int>::max()))
         throw Error("could not allocate surface pixels");
     pitch_ = static_cast<int>(pitch);
-    pixels_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]());
+    pixels_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
     if (!pixels_)
         throw Error("could not allocate surface pixels");
+    map_in(pixels_.get(), static_cast<size_t>(size));
 }
 
 Surface::~Surface() noexcept(false)
@@ -36,10 +61,19 @@ Surface::~Surface() noexcept(false)
     throw Error("surface is still locked");
 }
 
+void Surface::clear_if_unwritten()
+{
+    if (!unwritten_)
+        return;
+    std::memset(pixels_.get(), 0, static_cast<size_t>(pitch_) * height_);
+    unwritten_ = false;
+}
+
 void *Surface::lock()
 {
     if (locked_)
         throw Error("surface is already locked");
+    clear_if_unwritten();
     locked_ = true;
     return pixels_.get();
 }
@@ -53,14 +87,17 @@ void Surface::unlock()
 
 void Surface::copy(BaseSurface &surface)
 {
+    clear_if_unwritten();
     surface.load(pixels_.get(), width_, height_, pitch_, format_, palette_);
 }
 
 void Surface::load(const void *pixels, int width, int height, int pitch,
                    const Format &format, const Palette &palette)
 {
+    // Every pixel is written, or none when the conversion is refused.
     convert_picture(pixels, width, height, pitch, format, palette,
                     pixels_.get(), width_, height_, pitch_, format_);
+    unwritten_ = false;
 }
 
 void Surface::palette(const Palette &palette) { palette_ = palette; }
