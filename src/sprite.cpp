@@ -1,5 +1,6 @@
 #include "sprite.h"
 
+#include <cstring>
 #include <string>
 
 #include "error.h"
@@ -53,9 +54,7 @@ void make_struct(shmil &record, Surface &truc, float x1, float x2, float y1, flo
     record.x2 = x2;
     record.y1 = y1;
     record.y2 = y2;
-    const auto *titi = static_cast<const uint32_t *>(truc.lock());
-    for (int i = 0; i < picture_words; i++)
-        record.dessin[i] = titi[i];
+    std::memcpy(record.dessin, truc.lock(), sizeof record.dessin);
     truc.unlock();
     record.next = nullptr;
 }

@@ -34,6 +34,38 @@ TEST(Surface, StartsClearedWithTightPitch)
     surface.unlock();
 }
 
+TEST(Surface, ReadsBlackUntilWrittenWhateverItsMemoryHeld)
+{
+    // The memory of a surface just released is the likeliest to come back.
+    for (int round = 0; round < 2; round++) {
+        {
+            Surface used(64, 64, demo_format());
+            auto *words = static_cast<uint32_t *>(used.lock());
+            for (int i = 0; i < 64 * 64; i++)
+                words[i] = 0xdeadbeefu;
+            used.unlock();
+        }
+        Surface fresh(64, 64, demo_format());
+        Surface target(64, 64, demo_format());
+        auto *words = static_cast<uint32_t *>(target.lock());
+        for (int i = 0; i < 64 * 64; i++)
+            words[i] = 0x12345678u;
+        target.unlock();
+        if (round == 0) {
+            fresh.copy(target); // read by a copy before any lock
+        } else {
+            const auto *seen = static_cast<const uint32_t *>(fresh.lock());
+            std::memcpy(target.lock(), seen, 64 * 64 * 4);
+            target.unlock();
+            fresh.unlock();
+        }
+        const auto *copied = static_cast<const uint32_t *>(target.lock());
+        for (int i = 0; i < 64 * 64; i++)
+            ASSERT_EQ(copied[i], 0u) << "round " << round << ", word " << i;
+        target.unlock();
+    }
+}
+
 TEST(Surface, LockErrors)
 {
     EXPECT_EQ(message_of([] {

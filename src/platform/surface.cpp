@@ -1,6 +1,9 @@
 #include "surface.h"
 
+#include <sys/mman.h>
+
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <new>
@@ -9,6 +12,23 @@
 #include "error.h"
 
 namespace {
+
+// A new surface is written whole soon after it is made, and where a first
+// touch costs a fault a page, mapping its pages in one call is far cheaper.
+// Only a hint: where the system has no such call, the faults come as before.
+void map_in(uint8_t *pixels, size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = 4096;
+    uintptr_t first = (reinterpret_cast<uintptr_t>(pixels) + page - 1) & ~(page - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(pixels) + size) & ~(page - 1);
+    if (end > first + 4 * page)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)pixels;
+    (void)size;
+#endif
+}
 
 // Bytes a row, checked against the size the surface's pixels may have.
 int pitch_for(int width, int height, const Format &format)
@@ -28,15 +48,17 @@ int pitch_for(int width, int height, const Format &format)
 Surface::Surface(int width, int height, const Format &format)
     : width_(width), height_(height), pitch_(pitch_for(width, height, format)), format_(format)
 {
-    owned_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(pitch_) * height]());
+    size_t size = static_cast<size_t>(pitch_) * height;
+    owned_.reset(new (std::nothrow) uint8_t[size]);
     if (!owned_)
         throw Error("could not allocate surface pixels");
     pixels_ = owned_.get();
+    map_in(pixels_, size);
 }
 
 Surface::Surface(int width, int height, const Format &format, void *pixels)
     : width_(width), height_(height), pitch_(pitch_for(width, height, format)), format_(format),
-      pixels_(static_cast<uint8_t *>(pixels))
+      pixels_(static_cast<uint8_t *>(pixels)), unwritten_(false)
 {
 }
 
@@ -52,10 +74,19 @@ Surface::~Surface() noexcept(false)
     throw Error("surface is still locked");
 }
 
+void Surface::clear_if_unwritten()
+{
+    if (!unwritten_)
+        return;
+    std::memset(pixels_, 0, static_cast<size_t>(pitch_) * height_);
+    unwritten_ = false;
+}
+
 void *Surface::lock()
 {
     if (locked_)
         throw Error("surface is already locked");
+    clear_if_unwritten();
     locked_ = true;
     return pixels_;
 }
@@ -69,14 +100,17 @@ void Surface::unlock()
 
 void Surface::copy(BaseSurface &surface)
 {
+    clear_if_unwritten();
     surface.load(pixels_, width_, height_, pitch_, format_, palette_);
 }
 
 void Surface::load(const void *pixels, int width, int height, int pitch,
                    const Format &format, const Palette &palette)
 {
+    // Every pixel is written, or none when the conversion is refused.
     convert_picture(pixels, width, height, pitch, format, palette,
                     pixels_, width_, height_, pitch_, format_);
+    unwritten_ = false;
 }
 
 void Surface::palette(const Palette &palette) { palette_ = palette; }
