@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -9,6 +10,7 @@
 #include <png.h>
 
 #include "error.h"
+#include "pages.h"
 
 namespace {
 
@@ -19,6 +21,15 @@ constexpr size_t max_pixel_bytes = size_t(256) << 20;
 
 // Ancillary chunks are never larger than this; a bigger one is damage.
 constexpr png_alloc_size_t max_chunk_bytes = 8u << 20;
+
+// libpng's and zlib's working memory is the same few blocks for every
+// picture, the largest zlib's 32 KiB window. Taken from the heap, it would be
+// handed back to the system after each picture and faulted in afresh for
+// the next; one decode at a time uses this block instead, again and again.
+// What does not fit, or a decode while another holds the block, goes to the heap.
+alignas(16) unsigned char scratch[96 << 10];
+size_t scratch_used = 0;
+bool scratch_held = false;
 
 // Everything one decode holds. libpng leaves a failing call by longjmp,
 // which skips C++ destructors in the frames it crosses, so whatever is
@@ -32,6 +43,7 @@ struct Decoder {
     unsigned char *pixels = nullptr;
     png_bytep *rows = nullptr;
     std::string failure; // libpng's reason, for the damaged-file message
+    bool holds_scratch = false;
 
     Decoder() = default;
     Decoder(const Decoder &) = delete;
@@ -40,6 +52,8 @@ struct Decoder {
     {
         if (png)
             png_destroy_read_struct(&png, info ? &info : nullptr, end ? &end : nullptr);
+        if (holds_scratch)
+            scratch_held = false;
         delete[] rows;
         delete[] pixels;
         if (file)
@@ -77,6 +91,27 @@ unsigned char *in_place_pixels(Surface *surface, png_uint_32 width, png_uint_32 
 }
 
 enum class Outcome { done, damaged, greyscale, too_large, no_memory };
+
+png_voidp allocate(png_structp png, png_alloc_size_t size)
+{
+    const auto *decoder = static_cast<const Decoder *>(png_get_mem_ptr(png));
+    size_t rounded = (size + 15) & ~size_t(15);
+    if (decoder && decoder->holds_scratch && size > 0 && rounded <= sizeof scratch - scratch_used) {
+        void *block = scratch + scratch_used;
+        scratch_used += rounded;
+        return block;
+    }
+    return std::malloc(size);
+}
+
+// A block of the scratch is given back with all of it when the decode ends.
+void release(png_structp, png_voidp block)
+{
+    auto *bytes = static_cast<unsigned char *>(block);
+    if (bytes >= scratch && bytes < scratch + sizeof scratch)
+        return;
+    std::free(block);
+}
 
 [[noreturn]] void on_error(png_structp png, png_const_charp message)
 {
@@ -180,6 +215,8 @@ Outcome decode(Decoder &decoder, Picture &picture, Surface *in_place)
 
     if (!destination) {
         decoder.pixels = new (std::nothrow) unsigned char[pitch * height];
+        if (decoder.pixels)
+            map_in(decoder.pixels, pitch * height);
         destination = decoder.pixels;
     }
     decoder.rows = new (std::nothrow) png_bytep[height];
@@ -210,7 +247,13 @@ void read(const char *filename, Decoder &decoder, Picture &picture, Surface *in_
         png_sig_cmp(signature, 0, sizeof signature) != 0)
         throw Error("Titan - Unsupported file format");
 
-    decoder.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoder, on_error, on_warning);
+    if (!scratch_held) {
+        scratch_held = true;
+        scratch_used = 0;
+        decoder.holds_scratch = true;
+    }
+    decoder.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &decoder, on_error, on_warning, &decoder,
+                                           allocate, release);
     if (decoder.png)
         decoder.info = png_create_info_struct(decoder.png);
     if (decoder.info)

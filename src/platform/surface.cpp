@@ -1,7 +1,5 @@
 #include "surface.h"
 
-#include <sys/mman.h>
-
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,25 +8,9 @@
 
 #include "convert.h"
 #include "error.h"
+#include "pages.h"
 
 namespace {
-
-// A new surface is written whole soon after it is made, and where a first
-// touch costs a fault a page, mapping its pages in one call is far cheaper.
-// Only a hint: where the system has no such call, the faults come as before.
-void map_in(uint8_t *pixels, size_t size)
-{
-#ifdef MADV_POPULATE_WRITE
-    const uintptr_t page = 4096;
-    uintptr_t first = (reinterpret_cast<uintptr_t>(pixels) + page - 1) & ~(page - 1);
-    uintptr_t end = (reinterpret_cast<uintptr_t>(pixels) + size) & ~(page - 1);
-    if (end > first + 4 * page)
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
-#else
-    (void)pixels;
-    (void)size;
-#endif
-}
 
 // Bytes a row, checked against the size the surface's pixels may have.
 int pitch_for(int width, int height, const Format &format)
@@ -53,6 +35,7 @@ Surface::Surface(int width, int height, const Format &format)
     if (!owned_)
         throw Error("could not allocate surface pixels");
     pixels_ = owned_.get();
+    // Written whole soon after it is made, by a load or a clear.
     map_in(pixels_, size);
 }
 
