@@ -1,6 +1,9 @@
 // Frames a second through Console::update() into a window, against the
 // floors of the same run: a bare loop of XShmPutImage + XSync of the same
-// 320×200 picture, and at "scale 3" a naive loop that replicates each pixel
+// 320×200 picture, the same loop with the picture copied into the segment
+// before each put (what copying a frame onto the console must cost at
+// least: the server then reads memory just written on another core), and
+// at "scale 3" a naive loop that replicates each pixel
 // into a 960×600 image before putting it the same way. The display is
 // $DISPLAY when set; otherwise the program starts an Xvfb of its own (and
 // skips, with a message, where there is none). Run
@@ -16,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -152,6 +156,24 @@ void bare_frames(benchmark::State &state, int scale)
                                                benchmark::Counter::kIsRate);
 }
 
+void bare_copy_frames(benchmark::State &state)
+{
+    BareWindow bare(width, height);
+    if (!bare.ready) {
+        state.SkipWithError("no depth-24 display with shared memory");
+        return;
+    }
+    std::vector<uint32_t> picture(width * height);
+    paint(picture.data(), width, 1);
+    for (auto _ : state) {
+        std::memcpy(bare.image->data, picture.data(), picture.size() * 4);
+        benchmark::ClobberMemory();
+        bare.put();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+}
+
 void naive_scaled_frames(benchmark::State &state, int scale)
 {
     BareWindow bare(width * scale, height * scale);
@@ -184,6 +206,7 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\npresentation, frames a second, best of the repetitions:\n");
         compare("scale 1", "present/console/scale1", "present/bare-shm/scale1", "bare XShmPutImage");
+        compare("scale 1", "present/console/scale1", "present/bare-copy-shm/scale1", "memcpy + put");
         compare("scale 3", "present/console/scale3", "present/naive-shm/scale3", "naive replicate");
         compare("scale 3", "present/console/scale3", "present/bare-shm/scale3", "bare XShmPutImage");
     }
@@ -265,6 +288,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("present/console/scale1", console_frames, 1)
         ->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark("present/bare-shm/scale1", bare_frames, 1)
+        ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    benchmark::RegisterBenchmark("present/bare-copy-shm/scale1", bare_copy_frames)
         ->Unit(benchmark::kMicrosecond)->UseRealTime();
     benchmark::RegisterBenchmark("present/console/scale3", console_frames, 3)
         ->Unit(benchmark::kMicrosecond)->UseRealTime();

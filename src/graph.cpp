@@ -10,13 +10,7 @@ void loadpng(const char *filename, Surface &surface, Format format)
 
 void loadpng(const char *filename, Surface &surface)
 {
-    // A throwing constructor frees the storage itself; nothing reaches the surface.
-    Image *loader = new Image(filename);
-    try {
-        loader->copy(surface);
-    } catch (...) {
-        delete loader;
-        throw;
-    }
-    delete loader;
+    // One step: the image kit decodes straight into a new surface, where an
+    // Image held in between would only be copied over and dropped.
+    Image::load(filename, surface);
 }

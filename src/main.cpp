@@ -19,7 +19,8 @@ int main()
         Surface surface(320, 200, format);
 
         // The eleven records hold a picture each: too much for the stack.
-        auto assets = std::make_unique<Assets>();
+        // Not cleared first: the builders write every field of every record.
+        std::unique_ptr<Assets> assets(new Assets);
         build_assets(*assets, format);
         // Held so that an error later on still releases it.
         std::unique_ptr<mov, void (*)(movptr)> camera(readcam("cam.cor"), freecam);

@@ -152,6 +152,10 @@ TEST_F(ImageTest, EveryKindLoadsIntoTheDemoFormat)
         fill_with_pattern(surface);
         loadpng(file.c_str(), surface, demo_format());
         EXPECT_EQ(words_of(surface), expected_words(picture));
+        // A new surface takes a truecolour picture straight from the decoder.
+        Surface fresh(kind.width, kind.height, demo_format());
+        loadpng(file.c_str(), fresh, demo_format());
+        EXPECT_EQ(words_of(fresh), expected_words(picture)) << "into a new surface";
         if (kind.color_type == PNG_COLOR_TYPE_PALETTE) {
             Image image(file.c_str());
             EXPECT_EQ(std::memcmp(surface.palette().data(), image.palette().data(), 256 * 4), 0)
@@ -304,7 +308,8 @@ TEST_F(ImageTest, FailuresLeaveTheSurfaceAlone)
 TEST_F(ImageTest, DamagedFilesAreErrors)
 {
     std::string good = path("good.png");
-    write_png(good, 16, 16, PNG_COLOR_TYPE_RGB, 8, samples_for(16, 16, 3, 8));
+    PngPicture good_picture = spec_for({"good", PNG_COLOR_TYPE_RGB, 8, false, 16, 16});
+    write_png(good, good_picture);
     std::string bytes;
     {
         FILE *file = std::fopen(good.c_str(), "rb");
@@ -353,6 +358,16 @@ TEST_F(ImageTest, DamagedFilesAreErrors)
         EXPECT_EQ(message.rfind("Titan error - Damaged PNG file: ", 0), 0u) << message;
         EXPECT_GT(message.size(), std::strlen("Titan error - Damaged PNG file: ")) << "libpng's reason follows";
         EXPECT_EQ(words_of(surface), before);
+
+        // A new surface, which the decoder writes into directly, still reads
+        // black after the failure, and takes a good picture afterwards.
+        Surface fresh(16, 16, demo_format());
+        EXPECT_EQ(failure_of(file, fresh), message);
+        EXPECT_EQ(words_of(fresh), std::vector<uint32_t>(16 * 16, 0u)) << "a new surface stays black";
+        Surface again(16, 16, demo_format());
+        EXPECT_EQ(failure_of(file, again), message);
+        loadpng(good.c_str(), again, demo_format());
+        EXPECT_EQ(words_of(again), expected_words(good_picture));
     }
 }
 

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,38 @@ TEST(Surface, StartsClearedWithTightPitch)
     for (int i = 0; i < 21; i++)
         EXPECT_EQ(words[i], 0u) << i;
     surface.unlock();
+}
+
+TEST(Surface, ReadsBlackUntilWrittenWhateverItsMemoryHeld)
+{
+    // The memory of a surface just released is the likeliest to come back.
+    for (int round = 0; round < 2; round++) {
+        {
+            Surface used(64, 64, demo_format());
+            auto *words = static_cast<uint32_t *>(used.lock());
+            for (int i = 0; i < 64 * 64; i++)
+                words[i] = 0xdeadbeefu;
+            used.unlock();
+        }
+        Surface fresh(64, 64, demo_format());
+        Surface target(64, 64, demo_format());
+        auto *words = static_cast<uint32_t *>(target.lock());
+        for (int i = 0; i < 64 * 64; i++)
+            words[i] = 0x12345678u;
+        target.unlock();
+        if (round == 0) {
+            fresh.copy(target); // read by a copy before any lock
+        } else {
+            const auto *seen = static_cast<const uint32_t *>(fresh.lock());
+            std::memcpy(target.lock(), seen, 64 * 64 * 4);
+            target.unlock();
+            fresh.unlock();
+        }
+        const auto *copied = static_cast<const uint32_t *>(target.lock());
+        for (int i = 0; i < 64 * 64; i++)
+            ASSERT_EQ(copied[i], 0u) << "round " << round << ", word " << i;
+        target.unlock();
+    }
 }
 
 TEST(Surface, LockErrors)
@@ -70,6 +103,34 @@ TEST(Surface, LockedSurfaceDuringUnwindingIsOnlyReported)
         },
         Error);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: surface is still locked\n");
+}
+
+// The console keeps its picture in memory the display owns: the surface
+// must work in that memory and leave it to its owner.
+TEST(Surface, OverBorrowedPixels)
+{
+    std::vector<uint32_t> memory(5 * 3 + 1, 0);
+    memory.back() = 0x5a5a5a5au;   // just past the picture
+    {
+        Surface surface(5, 3, demo_format(), memory.data());
+        EXPECT_EQ(surface.pitch(), 20);
+        EXPECT_EQ(surface.lock(), memory.data());
+        surface.unlock();
+        Surface source(5, 3, demo_format());
+        auto *words = static_cast<uint32_t *>(source.lock());
+        for (int i = 0; i < 15; i++)
+            words[i] = 0xff000000u | static_cast<uint32_t>(i * 0x10203);
+        source.unlock();
+        source.copy(surface);
+    }
+    for (int i = 0; i < 15; i++)
+        EXPECT_EQ(memory[i], 0xff000000u | static_cast<uint32_t>(i * 0x10203)) << i;
+    EXPECT_EQ(memory.back(), 0x5a5a5a5au);
+    EXPECT_EQ(message_of([] {
+                  uint32_t pixel = 0;
+                  Surface surface(0, 1, demo_format(), &pixel);
+              }),
+              "zero surface size");
 }
 
 TEST(Surface, CopyWithEqualFormatsKeepsEveryBit)

@@ -13,8 +13,8 @@
 struct Console::State {
     Options options;
     bool open = false;
-    std::unique_ptr<Surface> picture;   // what was last copied onto the console
     std::unique_ptr<Output> output;     // null when headless
+    std::unique_ptr<Surface> picture;   // what was last copied onto the console; may lie in the output's memory
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<Pacer> pacer;       // null when frames go out unpaced
     long frames = 0;                    // frames presented so far
@@ -53,6 +53,9 @@ void Console::open(const char *title, int width, int height, const Format &forma
     std::unique_ptr<Output> output;
     if (!state->options.headless)
         output = open_display_output(title, width, height, format, state->options);
+    if (void *memory = output ? output->picture_memory() : nullptr)
+        // Where the display can show the picture from where it lies, a frame costs no copy.
+        picture = std::make_unique<Surface>(width, height, format, memory);
     std::unique_ptr<Recorder> recorder;
     if (!state->options.record.empty())
         recorder = std::make_unique<Recorder>(state->options.record);
@@ -68,8 +71,7 @@ void Console::open(const char *title, int width, int height, const Format &forma
 
 void Console::close()
 {
-    state->output.reset();
-    state->recorder.reset();
+    // The picture first: it may lie in the output's memory.
     if (state->picture) {
         try {
             state->picture->unlock();
@@ -77,6 +79,8 @@ void Console::close()
         }
         state->picture.reset();
     }
+    state->output.reset();
+    state->recorder.reset();
     state->open = false;
 }
 

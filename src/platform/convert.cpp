@@ -57,6 +57,12 @@ void copy_pixels(const uint8_t *source, int source_width, int source_height, int
                  uint8_t *destination, int width, int height, int pitch, int bytes)
 {
     if (source_width == width && source_height == height) {
+        size_t row = static_cast<size_t>(width) * bytes;
+        if (static_cast<size_t>(source_pitch) == row && static_cast<size_t>(pitch) == row) {
+            // Rows without gaps: one copy, the way the console takes a frame.
+            std::memmove(destination, source, row * height);
+            return;
+        }
         for (int y = 0; y < height; y++)
             std::memmove(destination + static_cast<size_t>(y) * pitch,
                          source + static_cast<size_t>(y) * source_pitch, static_cast<size_t>(width) * bytes);

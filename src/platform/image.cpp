@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -9,6 +10,7 @@
 #include <png.h>
 
 #include "error.h"
+#include "pages.h"
 
 namespace {
 
@@ -19,6 +21,15 @@ constexpr size_t max_pixel_bytes = size_t(256) << 20;
 
 // Ancillary chunks are never larger than this; a bigger one is damage.
 constexpr png_alloc_size_t max_chunk_bytes = 8u << 20;
+
+// libpng's and zlib's working memory is the same few blocks for every
+// picture, the largest zlib's 32 KiB window. Taken from the heap, it would be
+// handed back to the system after each picture and faulted in afresh for
+// the next; one decode at a time uses this block instead, again and again.
+// What does not fit, or a decode while another holds the block, goes to the heap.
+alignas(16) unsigned char scratch[96 << 10];
+size_t scratch_used = 0;
+bool scratch_held = false;
 
 // Everything one decode holds. libpng leaves a failing call by longjmp,
 // which skips C++ destructors in the frames it crosses, so whatever is
@@ -32,6 +43,7 @@ struct Decoder {
     unsigned char *pixels = nullptr;
     png_bytep *rows = nullptr;
     std::string failure; // libpng's reason, for the damaged-file message
+    bool holds_scratch = false;
 
     Decoder() = default;
     Decoder(const Decoder &) = delete;
@@ -40,6 +52,8 @@ struct Decoder {
     {
         if (png)
             png_destroy_read_struct(&png, info ? &info : nullptr, end ? &end : nullptr);
+        if (holds_scratch)
+            scratch_held = false;
         delete[] rows;
         delete[] pixels;
         if (file)
@@ -52,10 +66,52 @@ struct Picture {
     png_uint_32 width = 0, height = 0;
     int bytes = 0;
     bool indexed = false;
+    bool in_place = false; // decoded straight into the surface offered
     uint32_t palette[256] = {};
 };
 
+const Format &in_place_format()
+{
+    static const Format format(32, 0xff0000, 0xff00, 0xff, 0);
+    return format;
+}
+
+// The pixels of `surface` when a truecolour picture of this size may be
+// decoded straight into them, as 32-bit words: into the 0x00RRGGBB format
+// the 24-bit picture converts with its top byte 0, which is what the filler
+// gives, and the 32-bit one (alpha on top) is that format already, copied
+// unchanged. A surface that holds anything yet must not see a picture that
+// may still fail half-way, so only a new one qualifies.
+unsigned char *in_place_pixels(Surface *surface, png_uint_32 width, png_uint_32 height)
+{
+    if (!surface || png_uint_32(surface->width()) != width || png_uint_32(surface->height()) != height ||
+        surface->format() != in_place_format() || size_t(surface->pitch()) != size_t(width) * 4)
+        return nullptr;
+    return surface->unwritten_pixels();
+}
+
 enum class Outcome { done, damaged, greyscale, too_large, no_memory };
+
+png_voidp allocate(png_structp png, png_alloc_size_t size)
+{
+    const auto *decoder = static_cast<const Decoder *>(png_get_mem_ptr(png));
+    size_t rounded = (size + 15) & ~size_t(15);
+    if (decoder && decoder->holds_scratch && size > 0 && rounded <= sizeof scratch - scratch_used) {
+        void *block = scratch + scratch_used;
+        scratch_used += rounded;
+        return block;
+    }
+    return std::malloc(size);
+}
+
+// A block of the scratch is given back with all of it when the decode ends.
+void release(png_structp, png_voidp block)
+{
+    auto *bytes = static_cast<unsigned char *>(block);
+    if (bytes >= scratch && bytes < scratch + sizeof scratch)
+        return;
+    std::free(block);
+}
 
 [[noreturn]] void on_error(png_structp png, png_const_charp message)
 {
@@ -72,10 +128,12 @@ enum class Outcome { done, damaged, greyscale, too_large, no_memory };
 // The demo prints nothing, and nothing a warning says changes the outcome.
 void on_warning(png_structp, png_const_charp) {}
 
-// Drives libpng through one whole picture. No object with a destructor may
-// be alive in this frame across a libpng call: a longjmp lands back in the
-// setjmp below, and everything it has to release is held by the decoder.
-Outcome decode(Decoder &decoder, Picture &picture)
+// Drives libpng through one whole picture, into `in_place` where
+// in_place_pixels() allows, otherwise into pixels of its own. No object with
+// a destructor may be alive in this frame across a libpng call: a longjmp
+// lands back in the setjmp below, and everything it has to release is held
+// by the decoder.
+Outcome decode(Decoder &decoder, Picture &picture, Surface *in_place)
 {
     if (setjmp(png_jmpbuf(decoder.png)))
         return Outcome::damaged;
@@ -135,9 +193,13 @@ Outcome decode(Decoder &decoder, Picture &picture)
         size_t(width) * height * samples > max_pixel_bytes)
         return Outcome::too_large;
 
+    unsigned char *destination = picture.indexed ? nullptr : in_place_pixels(in_place, width, height);
+    if (destination && samples == 3)
+        png_set_filler(decoder.png, 0, PNG_FILLER_AFTER);
+
     png_read_update_info(decoder.png, decoder.info);
 
-    size_t pitch = size_t(width) * samples;
+    size_t pitch = size_t(width) * (destination ? 4 : samples);
     if (png_get_rowbytes(decoder.png, decoder.info) != pitch)
         png_error(decoder.png, "unexpected row length after the transformations");
 
@@ -151,12 +213,17 @@ Outcome decode(Decoder &decoder, Picture &picture)
                                  colours[i].blue;
     }
 
-    decoder.pixels = new (std::nothrow) unsigned char[pitch * height];
+    if (!destination) {
+        decoder.pixels = new (std::nothrow) unsigned char[pitch * height];
+        if (decoder.pixels)
+            map_in(decoder.pixels, pitch * height);
+        destination = decoder.pixels;
+    }
     decoder.rows = new (std::nothrow) png_bytep[height];
-    if (!decoder.pixels || !decoder.rows)
+    if (!destination || !decoder.rows)
         return Outcome::no_memory;
     for (png_uint_32 y = 0; y < height; y++)
-        decoder.rows[y] = decoder.pixels + y * pitch;
+        decoder.rows[y] = destination + y * pitch;
 
     png_read_image(decoder.png, decoder.rows);
     png_read_end(decoder.png, decoder.end);
@@ -164,14 +231,13 @@ Outcome decode(Decoder &decoder, Picture &picture)
     picture.width = width;
     picture.height = height;
     picture.bytes = samples;
+    picture.in_place = destination != decoder.pixels;
     return Outcome::done;
 }
 
-} // namespace
-
-Image::Image(const char *filename)
+// Reads the whole file, into `in_place` where decode() may; throws Error.
+void read(const char *filename, Decoder &decoder, Picture &picture, Surface *in_place)
 {
-    Decoder decoder;
     decoder.file = std::fopen(filename, "rb");
     if (!decoder.file)
         throw Error("Titan error - File does not exist");
@@ -181,7 +247,13 @@ Image::Image(const char *filename)
         png_sig_cmp(signature, 0, sizeof signature) != 0)
         throw Error("Titan - Unsupported file format");
 
-    decoder.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoder, on_error, on_warning);
+    if (!scratch_held) {
+        scratch_held = true;
+        scratch_used = 0;
+        decoder.holds_scratch = true;
+    }
+    decoder.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &decoder, on_error, on_warning, &decoder,
+                                           allocate, release);
     if (decoder.png)
         decoder.info = png_create_info_struct(decoder.png);
     if (decoder.info)
@@ -189,8 +261,7 @@ Image::Image(const char *filename)
     if (!decoder.end)
         throw Error("Titan error - Could not allocate PNG structures");
 
-    Picture picture;
-    switch (decode(decoder, picture)) {
+    switch (decode(decoder, picture, in_place)) {
     case Outcome::done:
         break;
     case Outcome::damaged:
@@ -203,7 +274,22 @@ Image::Image(const char *filename)
     case Outcome::no_memory:
         throw Error("Titan error - Could not allocate the picture's pixels");
     }
+}
 
+} // namespace
+
+Image::Image(const char *filename) : Image(filename, nullptr) {}
+
+Image::Image(const char *filename, Surface *in_place)
+{
+    Decoder decoder;
+    Picture picture;
+    read(filename, decoder, picture, in_place);
+    if (picture.in_place) {
+        in_place->filled();
+        in_place_ = true;
+        return;
+    }
     width_ = static_cast<int>(picture.width);
     height_ = static_cast<int>(picture.height);
     pitch_ = width_ * picture.bytes;
@@ -218,6 +304,13 @@ Image::Image(const char *filename)
     }
     pixels_.reset(decoder.pixels);
     decoder.pixels = nullptr;
+}
+
+void Image::load(const char *filename, BaseSurface &surface)
+{
+    Image image(filename, dynamic_cast<Surface *>(&surface));
+    if (!image.in_place_)
+        image.copy(surface);
 }
 
 Image::~Image() = default;

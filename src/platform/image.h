@@ -21,6 +21,13 @@ public:
     // for an indexed picture the surface's palette becomes the image's.
     void copy(BaseSurface &surface) const;
 
+    // The picture of a file onto the whole surface: the result, the errors
+    // and the surface left alone by every one of them, all as an Image of
+    // the file copied onto it. A new Surface of the picture's size in the
+    // 32-bit 0x00RRGGBB format takes a truecolour picture straight from the
+    // decoder, with no picture in between.
+    static void load(const char *filename, BaseSurface &surface);
+
     int width() const { return width_; }
     int height() const { return height_; }
     int pitch() const { return pitch_; }
@@ -30,9 +37,14 @@ public:
     const unsigned char *pixels() const { return pixels_.get(); }
 
 private:
+    // Decodes straight into `in_place` where load() says it may; the image
+    // then holds no picture of its own.
+    Image(const char *filename, Surface *in_place);
+
     int width_ = 0, height_ = 0, pitch_ = 0;
     Format format_;
     Palette palette_;
     bool indexed_ = false;
+    bool in_place_ = false;
     std::unique_ptr<unsigned char[]> pixels_;
 };

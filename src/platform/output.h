@@ -11,6 +11,11 @@ public:
     virtual ~Output() = default;
     // Shows a picture in the console's format and returns once the display has it.
     virtual void present(const void *pixels, int width, int height, int pitch, const Format &format) = 0;
+    // Memory for the console's picture (the size and format the output was
+    // opened with, cleared, rows width × bytes apart) that present() can
+    // show without copying it; it lasts as long as the output. Null where
+    // the output has none to offer.
+    virtual void *picture_memory() { return nullptr; }
     // Whether a key event has arrived since the output was opened; never blocks.
     virtual bool key() = 0;
 };

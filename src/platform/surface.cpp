@@ -1,15 +1,19 @@
 #include "surface.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <new>
 
 #include "convert.h"
 #include "error.h"
+#include "pages.h"
 
-Surface::Surface(int width, int height, const Format &format)
-    : width_(width), height_(height), pitch_(0), format_(format)
+namespace {
+
+// Bytes a row, checked against the size the surface's pixels may have.
+int pitch_for(int width, int height, const Format &format)
 {
     if (width <= 0 || height <= 0)
         throw Error("zero surface size");
@@ -18,10 +22,27 @@ Surface::Surface(int width, int height, const Format &format)
     if (format.bytes() == 0 || pitch > std::numeric_limits<int>::max() ||
         size > static_cast<long long>(std::numeric_limits<int>::max()))
         throw Error("could not allocate surface pixels");
-    pitch_ = static_cast<int>(pitch);
-    pixels_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]());
-    if (!pixels_)
+    return static_cast<int>(pitch);
+}
+
+} // namespace
+
+Surface::Surface(int width, int height, const Format &format)
+    : width_(width), height_(height), pitch_(pitch_for(width, height, format)), format_(format)
+{
+    size_t size = static_cast<size_t>(pitch_) * height;
+    owned_.reset(new (std::nothrow) uint8_t[size]);
+    if (!owned_)
         throw Error("could not allocate surface pixels");
+    pixels_ = owned_.get();
+    // Written whole soon after it is made, by a load or a clear.
+    map_in(pixels_, size);
+}
+
+Surface::Surface(int width, int height, const Format &format, void *pixels)
+    : width_(width), height_(height), pitch_(pitch_for(width, height, format)), format_(format),
+      pixels_(static_cast<uint8_t *>(pixels)), unwritten_(false)
+{
 }
 
 Surface::~Surface() noexcept(false)
@@ -36,12 +57,21 @@ Surface::~Surface() noexcept(false)
     throw Error("surface is still locked");
 }
 
+void Surface::clear_if_unwritten()
+{
+    if (!unwritten_)
+        return;
+    std::memset(pixels_, 0, static_cast<size_t>(pitch_) * height_);
+    unwritten_ = false;
+}
+
 void *Surface::lock()
 {
     if (locked_)
         throw Error("surface is already locked");
+    clear_if_unwritten();
     locked_ = true;
-    return pixels_.get();
+    return pixels_;
 }
 
 void Surface::unlock()
@@ -53,14 +83,17 @@ void Surface::unlock()
 
 void Surface::copy(BaseSurface &surface)
 {
-    surface.load(pixels_.get(), width_, height_, pitch_, format_, palette_);
+    clear_if_unwritten();
+    surface.load(pixels_, width_, height_, pitch_, format_, palette_);
 }
 
 void Surface::load(const void *pixels, int width, int height, int pitch,
                    const Format &format, const Palette &palette)
 {
+    // Every pixel is written, or none when the conversion is refused.
     convert_picture(pixels, width, height, pitch, format, palette,
-                    pixels_.get(), width_, height_, pitch_, format_);
+                    pixels_, width_, height_, pitch_, format_);
+    unwritten_ = false;
 }
 
 void Surface::palette(const Palette &palette) { palette_ = palette; }

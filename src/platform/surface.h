@@ -31,10 +31,15 @@ public:
     virtual const Format &format() const = 0;
 };
 
-// A picture in memory, cleared to 0 when made; pitch is exactly width × bytes.
+// A picture in memory that reads as all 0 until something is written into
+// it; pitch is exactly width × bytes.
 class Surface : public BaseSurface {
 public:
     Surface(int width, int height, const Format &format);
+    // Over cleared pixels that someone else owns and keeps for as long as
+    // the surface lives, rows width × bytes apart (the console's picture
+    // where the display can take it without a copy).
+    Surface(int width, int height, const Format &format, void *pixels);
     // Destroying a locked surface is an error ("surface is still locked");
     // while another error unwinds the stack it is only reported.
     ~Surface() noexcept(false) override;
@@ -54,10 +59,25 @@ public:
     int pitch() const override { return pitch_; }
     const Format &format() const override { return format_; }
 
+    // For a loader that writes every pixel in place: the pixels while the
+    // surface is as it was made (nothing written into it, nothing lent out),
+    // otherwise null. The loader calls filled() once they hold the whole
+    // picture; one that fails on the way calls nothing, and the surface then
+    // still reads as all 0.
+    uint8_t *unwritten_pixels() { return unwritten_ ? pixels_ : nullptr; }
+    void filled() { unwritten_ = false; }
+
 private:
+    // Most surfaces are filled whole right after they are made, so their
+    // memory is cleared only when something looks at it first.
+    void clear_if_unwritten();
+
+
     int width_, height_, pitch_;
     Format format_;
     Palette palette_;
-    std::unique_ptr<uint8_t[]> pixels_;
+    std::unique_ptr<uint8_t[]> owned_;
+    uint8_t *pixels_ = nullptr;
     bool locked_ = false;
+    bool unwritten_ = true; // reads as 0; the memory is not cleared yet
 };

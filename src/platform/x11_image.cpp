@@ -8,10 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "error.h"
 #include "pixman_blit.h"
 
@@ -36,42 +32,24 @@ void widen(const uint32_t *in, int width, uint32_t *out)
             out[x * Scale + i] = in[x];
 }
 
-// Copies a row of a scaled picture into the shared segment. The server reads
-// it from another core and this process does not read it again: for
-// pictures many times the cache, streaming stores skip fetching the old
-// contents first.
-void put_row(char *target, const uint32_t *row, int words)
-{
-#ifdef __SSE2__
-    if (reinterpret_cast<uintptr_t>(target) % 16 == 0) {
-        auto *out = reinterpret_cast<__m128i *>(target);
-        int x = 0;
-        for (; x + 4 <= words; x += 4)
-            _mm_stream_si128(out++, _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)));
-        std::memcpy(out, row + x, static_cast<size_t>(words - x) * 4);
-        return;
-    }
-#endif
-    std::memcpy(target, row, static_cast<size_t>(words) * 4);
-}
-
-// Each pixel of a 32-bit picture as a scale × scale block: one widened row,
-// then copies of it. This is what nearest sampling at pixel centres gives
-// for a whole-number scale, without the per-pixel sampling.
+// Each pixel of a 32-bit picture as a scale × scale block: the first row of
+// each band widened in place, then copied under itself. This is what nearest
+// sampling at pixel centres gives for a whole-number scale, without the
+// per-pixel sampling. Plain stores on purpose: the server reads the image
+// right after, and finds it in the cache; streamed past the cache, it has to
+// come back from memory, which costs the server more than the stores save.
 void replicate(const void *pixels, int width, int height, int pitch, int scale, char *target, int target_pitch)
 {
-    std::vector<uint32_t> wide(scale == 1 ? 0 : static_cast<size_t>(width) * scale);
+    size_t row_bytes = static_cast<size_t>(width) * scale * 4;
     for (int y = 0; y < height; y++) {
         const auto *in = reinterpret_cast<const uint32_t *>(static_cast<const char *>(pixels) +
                                                             static_cast<size_t>(y) * pitch);
         char *first = target + static_cast<size_t>(y) * scale * target_pitch;
-        if (scale == 1) {
-            // Small enough to stay in the cache the server reads it from.
-            std::memcpy(first, in, static_cast<size_t>(width) * 4);
-            continue;
-        }
-        uint32_t *out = wide.data();
+        auto *out = reinterpret_cast<uint32_t *>(first);
         switch (scale) {
+        case 1:
+            std::memcpy(out, in, row_bytes);
+            break;
         case 2:
             widen<2>(in, width, out);
             break;
@@ -86,13 +64,9 @@ void replicate(const void *pixels, int width, int height, int pitch, int scale, 
                 for (int i = 0; i < scale; i++)
                     out[x * scale + i] = in[x];
         }
-        for (int copy = 0; copy < scale; copy++)
-            put_row(first + static_cast<size_t>(copy) * target_pitch, out, width * scale);
+        for (int copy = 1; copy < scale; copy++)
+            std::memcpy(first + static_cast<size_t>(copy) * target_pitch, first, row_bytes);
     }
-#ifdef __SSE2__
-    // The streamed stores reach memory before the server is told to read it.
-    _mm_sfence();
-#endif
 }
 
 bool host_is_lsb_first()
@@ -115,38 +89,40 @@ X11Image::X11Image(Display *display, Visual *visual, int depth, const Format &fo
 
 X11Image::~X11Image()
 {
-    release();
+    release(working);
+    release(picture);
     if (direct) {
         direct->data = nullptr;
         XDestroyImage(direct);
     }
 }
 
-void X11Image::release()
+void X11Image::release(Buffer &buffer)
 {
-    if (!image)
+    if (!buffer.image)
         return;
-    if (shared_) {
-        XShmDetach(display, &segment);
+    if (buffer.shared) {
+        XShmDetach(display, &buffer.segment);
         XSync(display, False);
-        image->data = nullptr;
-        XDestroyImage(image);
-        shmdt(segment.shmaddr);
+        buffer.image->data = nullptr;
+        XDestroyImage(buffer.image);
+        shmdt(buffer.segment.shmaddr);
     } else {
-        image->data = nullptr;
-        XDestroyImage(image);
-        plain.clear();
-        plain.shrink_to_fit();
+        buffer.image->data = nullptr;
+        XDestroyImage(buffer.image);
+        buffer.plain.clear();
+        buffer.plain.shrink_to_fit();
     }
-    if (last == image)
+    if (last == buffer.image)
         last = nullptr;
-    image = nullptr;
-    shared_ = false;
-    segment = XShmSegmentInfo{};
+    buffer.image = nullptr;
+    buffer.shared = false;
+    buffer.segment = XShmSegmentInfo{};
 }
 
-bool X11Image::allocate_shared(int w, int h)
+bool X11Image::allocate_shared(Buffer &buffer, int w, int h)
 {
+    XShmSegmentInfo &segment = buffer.segment;
     XImage *candidate = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &segment, w, h);
     if (!candidate)
         return false;
@@ -154,12 +130,14 @@ bool X11Image::allocate_shared(int w, int h)
     segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (segment.shmid < 0) {
         XDestroyImage(candidate);
+        segment = XShmSegmentInfo{};
         return false;
     }
     segment.shmaddr = static_cast<char *>(shmat(segment.shmid, nullptr, 0));
     if (segment.shmaddr == reinterpret_cast<char *>(-1)) {
         shmctl(segment.shmid, IPC_RMID, nullptr);
         XDestroyImage(candidate);
+        segment = XShmSegmentInfo{};
         return false;
     }
     candidate->data = segment.shmaddr;
@@ -184,34 +162,55 @@ bool X11Image::allocate_shared(int w, int h)
         segment = XShmSegmentInfo{};
         return false;
     }
-    image = candidate;
-    shared_ = true;
+    buffer.image = candidate;
+    buffer.shared = true;
     return true;
 }
 
-void X11Image::allocate_plain(int w, int h)
+void X11Image::allocate_plain(Buffer &buffer, int w, int h)
 {
     XImage *candidate = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
     if (!candidate)
         throw Error("could not allocate the window's image");
-    plain.assign(static_cast<size_t>(candidate->bytes_per_line) * h, 0);
-    candidate->data = plain.data();
+    buffer.plain.assign(static_cast<size_t>(candidate->bytes_per_line) * h, 0);
+    candidate->data = buffer.plain.data();
     if (swap_bytes) {
         // Written in our byte order; Xlib swaps it for the server.
         candidate->byte_order = host_is_lsb_first() ? LSBFirst : MSBFirst;
     }
-    image = candidate;
-    shared_ = false;
+    buffer.image = candidate;
+    buffer.shared = false;
 }
 
-void X11Image::put(Drawable drawable, GC gc, XImage *picture)
+void *X11Image::picture_memory(int width, int height, const Format &source_format)
 {
-    if (picture == image && shared_)
-        XShmPutImage(display, drawable, gc, picture, 0, 0, last_x, last_y,
-                     static_cast<unsigned>(picture->width), static_cast<unsigned>(picture->height), False);
+    if (picture.image)
+        return picture.image->data;
+    if (!shm_usable || source_format != format)
+        return nullptr;
+    if (!allocate_shared(picture, width, height)) {
+        shm_usable = false;
+        return nullptr;
+    }
+    // The console's rows lie exactly width × bytes apart.
+    if (picture.image->bits_per_pixel != format.bits() ||
+        picture.image->bytes_per_line != width * format.bytes()) {
+        release(picture);
+        return nullptr;
+    }
+    return picture.image->data;
+}
+
+void X11Image::put(Drawable drawable, GC gc, XImage *image, bool shared)
+{
+    last = image;
+    last_shared = shared;
+    if (shared)
+        XShmPutImage(display, drawable, gc, image, 0, 0, last_x, last_y,
+                     static_cast<unsigned>(image->width), static_cast<unsigned>(image->height), False);
     else
-        XPutImage(display, drawable, gc, picture, 0, 0, last_x, last_y,
-                  static_cast<unsigned>(picture->width), static_cast<unsigned>(picture->height));
+        XPutImage(display, drawable, gc, image, 0, 0, last_x, last_y,
+                  static_cast<unsigned>(image->width), static_cast<unsigned>(image->height));
     // Once the server has answered, it is done reading the shared segment.
     XSync(display, False);
 }
@@ -221,9 +220,15 @@ void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int
 {
     last_x = x;
     last_y = y;
+    if (picture.image && pixels == picture.image->data && w == width && h == height) {
+        // The console's picture lies in the segment already.
+        release(working);
+        put(drawable, gc, picture.image, true);
+        return;
+    }
     if (!shm_usable && !swap_bytes && source_format == format && w == width && h == height) {
         // Nothing to convert and no segment to fill: hand Xlib the console's pixels.
-        release();
+        release(working);
         if (!direct || direct->width != width || direct->height != height || direct->bytes_per_line != pitch) {
             if (direct) {
                 direct->data = nullptr;
@@ -234,35 +239,33 @@ void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int
                 throw Error("could not allocate the window's image");
         }
         direct->data = static_cast<char *>(const_cast<void *>(pixels));
-        last = direct;
-        put(drawable, gc, direct);
+        put(drawable, gc, direct, false);
         return;
     }
 
-    if (!image || image->width != w || image->height != h) {
-        release();
-        if (!(shm_usable && allocate_shared(w, h))) {
+    if (!working.image || working.image->width != w || working.image->height != h) {
+        release(working);
+        if (!(shm_usable && allocate_shared(working, w, h))) {
             shm_usable = false;
-            allocate_plain(w, h);
+            allocate_plain(working, w, h);
         }
     }
+    XImage *image = working.image;
     int scale = w / width;
     if (source_format == format && format.bits() == 32 && w == width * scale && h == height * scale &&
         image->bits_per_pixel == 32 && reinterpret_cast<uintptr_t>(pixels) % 4 == 0 && pitch % 4 == 0) {
         replicate(pixels, width, height, pitch, scale, image->data, image->bytes_per_line);
-        last = image;
-        put(drawable, gc, image);
+        put(drawable, gc, image, working.shared);
         return;
     }
     // The same conversion that display_format_for() vouched for.
     pixman_blit(pixels, width, height, pitch, source_format,
                 image->data, w, h, image->bytes_per_line, format, 0, 0, w, h);
-    last = image;
-    put(drawable, gc, image);
+    put(drawable, gc, image, working.shared);
 }
 
 void X11Image::repaint(Drawable drawable, GC gc)
 {
     if (last)
-        put(drawable, gc, last);
+        put(drawable, gc, last, last_shared);
 }

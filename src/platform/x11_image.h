@@ -28,13 +28,27 @@ public:
     // Puts the last shown picture again, e.g. after an Expose.
     void repaint(Drawable drawable, GC gc);
 
-    bool shared() const { return shared_; }
+    bool shared() const { return working.shared; }
+
+    // A shared image of width × height in the display's format, made once
+    // and kept while this lives, for the console to keep its picture in:
+    // show() of those pixels at that size only puts it. Null when the server
+    // cannot attach shared memory or the format is another.
+    void *picture_memory(int width, int height, const Format &format);
 
 private:
-    void release();
-    bool allocate_shared(int w, int h);
-    void allocate_plain(int w, int h);
-    void put(Drawable drawable, GC gc, XImage *image);
+    // An XImage and the memory under it.
+    struct Buffer {
+        XImage *image = nullptr;
+        XShmSegmentInfo segment{};
+        bool shared = false;
+        std::vector<char> plain;    // pixels of a non-shared image
+    };
+
+    void release(Buffer &buffer);
+    bool allocate_shared(Buffer &buffer, int w, int h);
+    void allocate_plain(Buffer &buffer, int w, int h);
+    void put(Drawable drawable, GC gc, XImage *image, bool shared);
 
     Display *display;
     Visual *visual;
@@ -43,13 +57,12 @@ private:
     bool shm_usable;            // still worth trying a shared segment
     bool swap_bytes;            // the server's byte order is not ours
 
-    XImage *image = nullptr;    // the converted picture, sized w × h
-    XShmSegmentInfo segment{};
-    bool shared_ = false;
-    std::vector<char> plain;    // pixels of a non-shared image
+    Buffer working;             // the converted or scaled picture, sized w × h
+    Buffer picture;             // the console's own picture, when it lives here
 
     XImage *direct = nullptr;   // header over the console's own pixels
     // What the last show() put, for repaint().
     XImage *last = nullptr;
+    bool last_shared = false;
     int last_x = 0, last_y = 0;
 };

@@ -25,10 +25,11 @@ namespace {
 
 class X11Window : public Output {
 public:
-    X11Window(const char *title, int width, int height, const Options &options);
+    X11Window(const char *title, int width, int height, const Format &format, const Options &options);
     ~X11Window() override;
 
     void present(const void *pixels, int width, int height, int pitch, const Format &format) override;
+    void *picture_memory() override;
     bool key() override;
 
 private:
@@ -43,21 +44,24 @@ private:
     int connection = -1;
     std::unique_ptr<X11Image> image;
     int console_width, console_height;
+    Format console_format;
     int window_width = 0, window_height = 0;
     Placement placement;
     bool key_pressed = false;
     bool close_requested = false;
     long last_check = -1;   // coarse clock tick of the last look at the connection
 
-    // The last presented picture: the console's own storage, which stays put
-    // while the output lives, so a resized window can be redrawn from it.
+    // The last presented picture: the console's own storage (perhaps in the
+    // image's shared segment), which stays put while the output lives, so a
+    // resized window can be redrawn from it.
     const void *pixels = nullptr;
     int picture_width = 0, picture_height = 0, picture_pitch = 0;
     Format picture_format;
 };
 
-X11Window::X11Window(const char *title, int width, int height, const Options &options)
-    : console_width(width), console_height(height)
+X11Window::X11Window(const char *title, int width, int height, const Format &console_format,
+                     const Options &options)
+    : console_width(width), console_height(height), console_format(console_format)
 {
     display = open_display();
     connection = ConnectionNumber(display);
@@ -212,6 +216,15 @@ void X11Window::present(const void *pixels, int width, int height, int pitch, co
     handle_queued_events(true);
 }
 
+void *X11Window::picture_memory()
+{
+    // Only a picture shown as it is; a scaled one is drawn into an image of
+    // the window's size anyway.
+    if (window_width != console_width || window_height != console_height)
+        return nullptr;
+    return image->picture_memory(console_width, console_height, console_format);
+}
+
 bool X11Window::key()
 {
     if (key_pressed)
@@ -241,10 +254,10 @@ bool X11Window::key()
 
 } // namespace
 
-std::unique_ptr<Output> open_display_output(const char *title, int width, int height, const Format &,
+std::unique_ptr<Output> open_display_output(const char *title, int width, int height, const Format &format,
                                             const Options &options)
 {
     if (std::unique_ptr<Output> fullscreen = open_fullscreen_output(title, width, height, options))
         return fullscreen;
-    return std::make_unique<X11Window>(title, width, height, options);
+    return std::make_unique<X11Window>(title, width, height, format, options);
 }

@@ -1,0 +1,60 @@
+#!/bin/bash
+# The last of several different frames, as the window shows it at its own
+# size: after the frames, after the window was hidden and shown again, and
+# after a resize away and back. Where the server can attach shared memory in
+# the picture's format, the console's picture lies in the window's segment;
+# without MIT-SHM it goes through XPutImage, and at depth 16 it is converted
+# into an image of its own. Each way the window must show exactly that frame.
+source "$(dirname "$0")/lib_x.sh"
+need Xvfb xdotool
+
+# check_until WINDOW FRAME [X Y W H]: as check_window, within a few seconds
+# (the program sees a resize or an exposure only at its next key poll).
+check_until() {
+    local i
+    for i in $(seq 30); do
+        "$helpers/check_window" "$@" 2>"$work/check" && return 0
+        sleep 0.2
+    done
+    cat "$work/check" >&2
+    return 1
+}
+
+last_frame_shown() {
+    local mode="$1"
+    rm -rf "$work/rec"
+    PTC_OPTIONS="record $work/rec" "$helpers/present_frames" --frames 5 --moving --wait \
+        >"$work/out" 2>"$work/err" &
+    local pid=$!
+    local W
+    W="$(find_window)" || fail "$mode: no window"
+    wait_for_file "$work/rec/000005.png" || fail "$mode: no fifth frame recorded"
+    local frame="$work/rec/000005.png"
+    cmp -s "$work/rec/000004.png" "$frame" && fail "$mode: the frames do not differ"
+
+    check_until "$W" "$frame" || fail "$mode: the window is not the last frame"
+    xdotool windowunmap --sync "$W"
+    xdotool windowmap --sync "$W"
+    check_until "$W" "$frame" || fail "$mode: the window is not the last frame once shown again"
+    xdotool windowsize "$W" 700 500
+    check_until "$W" "$frame" 30 50 640 400 || fail "$mode: the window at 700×500 is not the last frame"
+    xdotool windowsize "$W" 320 200
+    check_until "$W" "$frame" || fail "$mode: the window resized back is not the last frame"
+
+    xdotool windowfocus --sync "$W" key a
+    wait_pid "$pid" 10
+    [ "$status" -eq 0 ] || fail "$mode: exit status $status: $(cat "$work/err")"
+    grep -q "ended by key" "$work/out" || fail "$mode: the run did not end by the key"
+    [ ! -s "$work/err" ] || fail "$mode: stderr: $(cat "$work/err")"
+}
+
+start_xvfb 1024x768x24
+last_frame_shown "shared segment"
+stop_xvfb
+start_xvfb 1024x768x24 -extension MIT-SHM
+last_frame_shown "XPutImage"
+stop_xvfb
+start_xvfb 1024x768x16
+last_frame_shown "depth 16"
+stop_xvfb
+echo PASS
