@@ -130,9 +130,17 @@ void quotients(int64_t t, int64_t size, int n, Index *out)
 #if defined(__x86_64__) || defined(__i386__)
 typedef void (*RowDrawer)(const SpriteRows &);
 
+bool has_avx512()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f");
+}
+
 RowDrawer widest_drawer()
 {
     __builtin_cpu_init();
+    if (has_avx512())
+        return draw_rows_avx512;
     return __builtin_cpu_supports("avx2") ? draw_rows_avx2 : draw_rows_sse2;
 }
 
@@ -190,6 +198,11 @@ bool use_render_path(RenderPath path)
         if (!__builtin_cpu_supports("avx2"))
             return false;
         draw_rows = draw_rows_avx2;
+        return true;
+    case RenderPath::avx512:
+        if (!has_avx512())
+            return false;
+        draw_rows = draw_rows_avx512;
         return true;
     }
     return false;

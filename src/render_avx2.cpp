@@ -1,61 +1,15 @@
 #if defined(__x86_64__) || defined(__i386__)
 
-#include <immintrin.h>
-
-#include "render_kernel.h"
+#include "render_strips.h"
 
 namespace {
-
-// Eight pixels at once by the top byte of `up`: 0 copies it, 255 keeps
-// `down`, anything between blends. (bg × sdw) ÷ 256 is taken as the high half
-// of (bg × 256) × sdw, so each quotient drops its remainder on its own.
-inline __m256i mix(__m256i up, __m256i down)
-{
-    const __m256i high_bytes = _mm256_set1_epi32(0xff00ff00);
-    const __m256i low_bytes = _mm256_set1_epi32(0x00ff00ff);
-    const __m256i green = _mm256_set1_epi32(0x0000ff00);
-    __m256i sdw = _mm256_srli_epi32(up, 24);
-    __m256i weight = _mm256_or_si256(sdw, _mm256_slli_epi32(sdw, 16));   // sdw in both 16-bit halves
-    __m256i keep = _mm256_xor_si256(weight, low_bytes);                    // 255 - sdw
-    // Green (and the unused top byte) in the high byte of each 16-bit lane…
-    __m256i ga = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(down, high_bytes), weight),
-                                  _mm256_mulhi_epu16(_mm256_and_si256(up, high_bytes), keep));
-    // … then blue and red.
-    __m256i br = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi16(down, 8), weight),
-                                  _mm256_mulhi_epu16(_mm256_slli_epi16(up, 8), keep));
-    __m256i out = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(ga, 8), green), br);
-    out = _mm256_blendv_epi8(out, up, _mm256_cmpeq_epi32(sdw, _mm256_setzero_si256()));
-    return _mm256_blendv_epi8(out, down, _mm256_cmpeq_epi32(sdw, _mm256_set1_epi32(255)));
-}
-
-// Eight frame-buffer pixels under eight picture words. Runs of opaque or
-// invisible pixels, the most of any sprite, skip the blend.
-inline void treat8(__m256i up, uint32_t *target)
-{
-    const __m256i top = _mm256_set1_epi32(static_cast<int>(0xff000000));
-    if (_mm256_testz_si256(up, top)) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), up);
-        return;
-    }
-    if (_mm256_testc_si256(up, top))
-        return;
-    __m256i down = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), mix(up, down));
-}
-
-inline void treat8(__m256i up, __m256i down, uint32_t *target)
-{
-    const __m256i top = _mm256_set1_epi32(static_cast<int>(0xff000000));
-    if (!_mm256_testc_si256(up, top))
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), mix(up, down));
-}
 
 // The picture columns that eight neighbouring screen columns show lie in a
 // window of the picture row: a few vectors of that window are loaded and the
 // eight words picked out of them by permutation, then blended together by
 // which vector each word lies in. Chunk i covers the screen columns 8i to
 // 8i + 7; a remainder is one more chunk that ends at the last column and
-// overlaps the one before. Wider windows are drawn in strips (below).
+// overlaps the one before. Wider windows are drawn in strips.
 const int most_row_loads = 2;
 
 struct Windows {
@@ -135,45 +89,12 @@ void draw_windows(const SpriteRows &job, const Windows &windows)
     }
 }
 
-// The same eight pixels worked out whatever their top bytes, for a strip
-// that is put in place later: invisible pixels give `down` back.
-inline __m256i treated8(__m256i up, __m256i down)
-{
-    const __m256i top = _mm256_set1_epi32(static_cast<int>(0xff000000));
-    if (_mm256_testz_si256(up, top))
-        return up;
-    if (_mm256_testc_si256(up, top))
-        return down;
-    return mix(up, down);
-}
 
-// A shrunk sprite needs wide windows, and picking from one costs a blend
-// and its mask per vector. Such a box is drawn in strips eight columns wide
-// instead, each from its top row to its bottom one: a strip's window,
-// permutation and blend masks are the same in every row, so they are worked
-// out once and stay in registers. Strip i covers the screen columns 8i to
-// 8i + 7; a remainder is one more strip that ends at the last column and
-// overlaps the one before.
-
-struct Strip {
-    int base;        // the window's first picture column
-    __m256i index;   // each column's place in the window
-};
-
-Strip strip_at(const SpriteRows &job, int first, int loads)
-{
-    const int32_t *columns = job.columns + first;
-    Strip strip;
-    strip.base = columns[0];
-    if (strip.base > 128 - 8 * loads)
-        strip.base = 128 - 8 * loads;   // the window stays inside the row
-    strip.index = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(columns)),
-                                   _mm256_set1_epi32(strip.base));
-    return strip;
-}
-
+// Picks from `loads` neighbouring vectors: each one's words by permutation,
+// blended in where the strip's columns lie in it.
 template <int loads>
 struct Picker {
+    static const int words = 8 * loads;
     __m256i index;
     __m256i beyond[loads];   // beyond[j]: the columns past the first j vectors
 
@@ -195,87 +116,6 @@ struct Picker {
     }
 };
 
-// Strips are drawn two at a time where they can be, sharing the walk down
-// the rows.
-template <int loads, int strips>
-void draw_strip(const SpriteRows &job, int first)
-{
-    Picker<loads> pick[strips];
-    const uint32_t *source[strips];
-    __m256i up[strips];
-    for (int s = 0; s < strips; s++) {
-        up[s] = _mm256_setzero_si256();
-        const Strip strip = strip_at(job, first + 8 * s, loads);
-        pick[s] = Picker<loads>(strip.index);
-        source[s] = job.dessin + strip.base;
-    }
-    uint32_t *target = job.target + first;
-    int shown = -1;
-    for (int k = 0; k < job.count; k++, target += 320) {
-        if (job.rows[k] != shown) {
-            shown = job.rows[k];
-            for (int s = 0; s < strips; s++)
-                up[s] = pick[s](source[s] + shown * 128);
-        }
-        for (int s = 0; s < strips; s++)
-            treat8(up[s], target + 8 * s);
-    }
-}
-
-// A remainder of one or two columns is taken pixel by pixel after the
-// strips, down each column. A wider one is one more strip, worked out first
-// from the frame buffer as it was and put in place after the others: where
-// it overlaps them, both give the same words, and nothing is touched past
-// the row's end.
-template <int loads>
-void draw_strips(const SpriteRows &job)
-{
-    const int whole = job.width / 8;
-    const int rest = job.width % 8;
-    const int last = job.width - 8;
-    const bool overlap = rest > 2;
-    alignas(32) uint32_t held[200][8];
-    if (overlap) {
-        const Strip strip = strip_at(job, last, loads);
-        const Picker<loads> pick(strip.index);
-        const uint32_t *source = job.dessin + strip.base;
-        const uint32_t *target = job.target + last;
-        for (int k = 0; k < job.count; k++, target += 320) {
-            __m256i down = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target));
-            _mm256_store_si256(reinterpret_cast<__m256i *>(held[k]),
-                               treated8(pick(source + job.rows[k] * 128), down));
-        }
-    }
-    int c = 0;
-    for (; c + 2 <= whole; c += 2)
-        draw_strip<loads, 2>(job, c * 8);
-    if (c < whole)
-        draw_strip<loads, 1>(job, c * 8);
-    if (overlap) {
-        uint32_t *target = job.target + last;
-        for (int k = 0; k < job.count; k++, target += 320)
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(target),
-                                _mm256_load_si256(reinterpret_cast<const __m256i *>(held[k])));
-    } else {
-        for (int i = 8 * whole; i < job.width; i++) {
-            const uint32_t *source = job.dessin + job.columns[i];
-            uint32_t *target = job.target + i;
-            for (int k = 0; k < job.count; k++, target += 320)
-                *target = treat(source[job.rows[k] * 128], *target);
-        }
-    }
-}
-
-void draw_each(const SpriteRows &job)
-{
-    for (int k = 0; k < job.count; k++) {
-        const uint32_t *source = job.dessin + job.rows[k] * 128;
-        uint32_t *target = job.target + k * 320;
-        for (int i = 0; i < job.width; i++)
-            target[i] = treat(source[job.columns[i]], target[i]);
-    }
-}
-
 } // namespace
 
 void draw_rows_avx2(const SpriteRows &job)
@@ -289,10 +129,10 @@ void draw_rows_avx2(const SpriteRows &job)
     switch (windows.loads) {
     case 1: draw_windows<1>(job, windows); break;
     case 2: draw_windows<2>(job, windows); break;
-    case 3: draw_strips<3>(job); break;
-    case 4: draw_strips<4>(job); break;
-    case 5: draw_strips<5>(job); break;
-    case 6: draw_strips<6>(job); break;
+    case 3: draw_strips<Picker<3>>(job); break;
+    case 4: draw_strips<Picker<4>>(job); break;
+    case 5: draw_strips<Picker<5>>(job); break;
+    case 6: draw_strips<Picker<6>>(job); break;
     default: draw_each(job); break;   // shrunk to less than a sixth
     }
 }

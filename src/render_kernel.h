@@ -34,10 +34,11 @@ void draw_rows_scalar(const SpriteRows &job);
 #if defined(__x86_64__) || defined(__i386__)
 void draw_rows_sse2(const SpriteRows &job);
 void draw_rows_avx2(const SpriteRows &job);
+void draw_rows_avx512(const SpriteRows &job);   // needs AVX-512F as well
 #endif
 
 // Which of the above affimg uses. Automatic picks the widest the processor
 // runs; the others exist so that tests can hold every path to the same frames.
-enum class RenderPath { automatic, scalar, sse2, avx2 };
+enum class RenderPath { automatic, scalar, sse2, avx2, avx512 };
 // False (and nothing changes) when this processor cannot run the path.
 bool use_render_path(RenderPath path);

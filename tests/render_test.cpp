@@ -386,6 +386,7 @@ std::string path_name(const testing::TestParamInfo<RenderPath> &info)
     case RenderPath::scalar: return "scalar";
     case RenderPath::sse2: return "sse2";
     case RenderPath::avx2: return "avx2";
+    case RenderPath::avx512: return "avx512";
     }
     return "unknown";
 }
@@ -393,5 +394,6 @@ std::string path_name(const testing::TestParamInfo<RenderPath> &info)
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Paths, Affimg,
-                         testing::Values(RenderPath::scalar, RenderPath::sse2, RenderPath::avx2),
+                         testing::Values(RenderPath::scalar, RenderPath::sse2, RenderPath::avx2,
+                                         RenderPath::avx512),
                          path_name);
