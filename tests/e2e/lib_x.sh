@@ -87,3 +87,17 @@ wait_pid() {
     kill "$pid" 2>/dev/null
     fail "process $pid still running after ${seconds}s"
 }
+
+# check_until WINDOW FRAME [X Y W H]: check_window (the window read back
+# against a recorded frame, black around the rectangle), retried for a few
+# seconds: the program sees a resize or an exposure only at its next frame
+# or key poll.
+check_until() {
+    local i
+    for i in $(seq 30); do
+        "$helpers/check_window" "$@" 2>"$work/check" && return 0
+        sleep 0.2
+    done
+    cat "$work/check" >&2
+    return 1
+}

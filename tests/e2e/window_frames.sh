@@ -8,18 +8,6 @@
 source "$(dirname "$0")/lib_x.sh"
 need Xvfb xdotool
 
-# check_until WINDOW FRAME [X Y W H]: as check_window, within a few seconds
-# (the program sees a resize or an exposure only at its next key poll).
-check_until() {
-    local i
-    for i in $(seq 30); do
-        "$helpers/check_window" "$@" 2>"$work/check" && return 0
-        sleep 0.2
-    done
-    cat "$work/check" >&2
-    return 1
-}
-
 last_frame_shown() {
     local mode="$1"
     rm -rf "$work/rec"

@@ -5,19 +5,6 @@
 source "$(dirname "$0")/lib_x.sh"
 need Xvfb xdotool xwininfo
 
-# check_until WINDOW X Y W H: the window read back matches the first recorded
-# frame in that rectangle and is black around it, within a few seconds (the
-# program sees a resize only at its next frame or key poll).
-check_until() {
-    local i
-    for i in $(seq 30); do
-        "$helpers/check_window" "$@" 2>"$work/check" && return 0
-        sleep 0.2
-    done
-    cat "$work/check" >&2
-    return 1
-}
-
 run_checks() {
     local mode="$1" arguments="$2"
     rm -rf "$work/rec"
