@@ -95,6 +95,7 @@ void draw_windows(const SpriteRows &job, const Windows &windows)
 template <int loads>
 struct Picker {
     static const int words = 8 * loads;
+    static const int together = loads <= 3 ? 3 : 2;
     __m256i index;
     __m256i beyond[loads];   // beyond[j]: the columns past the first j vectors
 

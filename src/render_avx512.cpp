@@ -19,6 +19,7 @@ template <int words_>
 struct Picker {
     static const int words = words_;
     static const int pairs = words / 32;
+    static const int together = pairs <= 2 ? 3 : 2;
     __m512i index;
     __mmask16 beyond[pairs];   // beyond[p]: the columns past the first p pairs
 

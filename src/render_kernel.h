@@ -15,8 +15,9 @@ struct SpriteRows {
 
 // One pixel by the top byte of its picture word `up`: 0 copies it, 255
 // keeps `down`, anything between blends the two, each product divided by
-// 256 on its own.
-inline uint32_t treat(uint32_t up, uint32_t down)
+// 256 on its own. Each drawer has its own copy, built for its instruction
+// set: a shared one could be the AVX2 build, called on any processor.
+static inline uint32_t treat(uint32_t up, uint32_t down)
 {
     uint32_t sdw = up >> 24;
     if (sdw == 0)

@@ -97,10 +97,12 @@ Strip strip_at(const SpriteRows &job, int first, int words)
     return strip;
 }
 
-// Strips are drawn two at a time where they can be, sharing the walk down
-// the rows.
+// Neighbouring strips are drawn together, up to `Picker::together` of them
+// (as many as the registers hold), sharing the walk down the rows; the last
+// group takes along the `loose` columns (at most two) that follow it, pixel
+// by pixel.
 template <class Picker, int strips>
-void draw_strip(const SpriteRows &job, int first)
+void draw_strip(const SpriteRows &job, int first, int loose)
 {
     Picker pick[strips];
     const uint32_t *source[strips];
@@ -111,6 +113,10 @@ void draw_strip(const SpriteRows &job, int first)
         pick[s] = Picker(strip.index);
         source[s] = job.dessin + strip.base;
     }
+    const int after = first + 8 * strips;
+    const uint32_t *single[2] = {job.dessin, job.dessin};
+    for (int j = 0; j < loose; j++)
+        single[j] = job.dessin + job.columns[after + j];
     uint32_t *target = job.target + first;
     int shown = -1;
     for (int k = 0; k < job.count; k++, target += 320) {
@@ -121,14 +127,15 @@ void draw_strip(const SpriteRows &job, int first)
         }
         for (int s = 0; s < strips; s++)
             treat8(up[s], target + 8 * s);
+        for (int j = 0; j < loose; j++)
+            target[8 * strips + j] = treat(single[j][shown * 128], target[8 * strips + j]);
     }
 }
 
-// A remainder of one or two columns is taken pixel by pixel after the
-// strips, down each column. A wider one is one more strip, worked out first
-// from the frame buffer as it was and put in place after the others: where
-// it overlaps them, both give the same words, and nothing is touched past
-// the row's end.
+// A remainder of one or two columns goes along with the last strips, pixel
+// by pixel. A wider one is one more strip, worked out first from the frame
+// buffer as it was and put in place after the others: where it overlaps
+// them, both give the same words, and nothing is touched past the row's end.
 template <class Picker>
 void draw_strips(const SpriteRows &job)
 {
@@ -148,23 +155,22 @@ void draw_strips(const SpriteRows &job)
                                treated8(pick(source + job.rows[k] * 128), down));
         }
     }
-    int c = 0;
-    for (; c + 2 <= whole; c += 2)
-        draw_strip<Picker, 2>(job, c * 8);
-    if (c < whole)
-        draw_strip<Picker, 1>(job, c * 8);
+    for (int c = 0; c < whole;) {
+        const int left = whole - c;
+        const int strips = left < Picker::together ? left : Picker::together;
+        const int loose = c + strips == whole && !overlap ? rest : 0;
+        switch (strips) {
+        case 1: draw_strip<Picker, 1>(job, 8 * c, loose); break;
+        case 2: draw_strip<Picker, 2>(job, 8 * c, loose); break;
+        default: draw_strip<Picker, 3>(job, 8 * c, loose); break;
+        }
+        c += strips;
+    }
     if (overlap) {
         uint32_t *target = job.target + last;
         for (int k = 0; k < job.count; k++, target += 320)
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(target),
                                 _mm256_load_si256(reinterpret_cast<const __m256i *>(held[k])));
-    } else {
-        for (int i = 8 * whole; i < job.width; i++) {
-            const uint32_t *source = job.dessin + job.columns[i];
-            uint32_t *target = job.target + i;
-            for (int k = 0; k < job.count; k++, target += 320)
-                *target = treat(source[job.rows[k] * 128], *target);
-        }
     }
 }
 
