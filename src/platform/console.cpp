@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "error.h"
 #include "options.h"
@@ -15,6 +16,10 @@ struct Console::State {
     bool open = false;
     std::unique_ptr<Output> output;     // null when headless
     std::unique_ptr<Surface> picture;   // what was last copied onto the console; may lie in the output's memory
+    // Where the output offers two memories: the other one, for the next
+    // frame while the output still reads the picture. Null otherwise.
+    std::unique_ptr<Surface> spare;
+    void *picture_memory = nullptr, *spare_memory = nullptr;  // under picture and spare
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<Pacer> pacer;       // null when frames go out unpaced
     long frames = 0;                    // frames presented so far
@@ -53,13 +58,21 @@ void Console::open(const char *title, int width, int height, const Format &forma
     std::unique_ptr<Output> output;
     if (!state->options.headless)
         output = open_display_output(title, width, height, format, state->options);
-    if (void *memory = output ? output->picture_memory() : nullptr)
+    void *memory = output ? output->picture_memory() : nullptr;
+    void *spare_memory = memory ? output->spare_picture_memory() : nullptr;
+    std::unique_ptr<Surface> spare;
+    if (memory)
         // Where the display can show the picture from where it lies, a frame costs no copy.
         picture = std::make_unique<Surface>(width, height, format, memory);
+    if (spare_memory)
+        spare = std::make_unique<Surface>(width, height, format, spare_memory);
     std::unique_ptr<Recorder> recorder;
     if (!state->options.record.empty())
         recorder = std::make_unique<Recorder>(state->options.record);
     state->picture = std::move(picture);
+    state->spare = std::move(spare);
+    state->picture_memory = memory;
+    state->spare_memory = spare_memory;
     state->output = std::move(output);
     state->recorder = std::move(recorder);
     state->pacer.reset(state->options.fps > 0 ? new Pacer(state->options.fps) : nullptr);
@@ -79,6 +92,8 @@ void Console::close()
         }
         state->picture.reset();
     }
+    state->spare.reset();
+    state->picture_memory = state->spare_memory = nullptr;
     state->output.reset();
     state->recorder.reset();
     state->open = false;
@@ -133,7 +148,15 @@ bool Console::key()
     return state->key_waiting;
 }
 
-void *Console::lock() { return picture_of(state->picture).lock(); }
+void *Console::lock()
+{
+    Surface &picture = picture_of(state->picture);
+    // What is written through the pointer must not reach a frame the
+    // display is still reading.
+    if (state->spare)
+        state->output->wait_until_read(state->picture_memory);
+    return picture.lock();
+}
 
 void Console::unlock() { picture_of(state->picture).unlock(); }
 
@@ -143,13 +166,31 @@ void Console::load(const void *pixels, int width, int height, int pitch, const F
                    const Palette &palette)
 {
     try {
-        picture_of(state->picture).load(pixels, width, height, pitch, format, palette);
+        Surface &picture = picture_of(state->picture);
+        State &s = *state;
+        if (s.spare && !picture.locked() && s.output->being_read(s.picture_memory)) {
+            // The whole picture is new: fill the other memory, which then
+            // holds the console's picture.
+            s.output->wait_until_read(s.spare_memory);
+            s.spare->load(pixels, width, height, pitch, format, palette);
+            std::swap(s.picture, s.spare);
+            std::swap(s.picture_memory, s.spare_memory);
+            return;
+        }
+        if (s.spare)
+            s.output->wait_until_read(s.picture_memory);
+        picture.load(pixels, width, height, pitch, format, palette);
     } catch (const Error &error) {
         throw Error("Could not load console", error);
     }
 }
 
-void Console::palette(const Palette &palette) { picture_of(state->picture).palette(palette); }
+void Console::palette(const Palette &palette)
+{
+    picture_of(state->picture).palette(palette);
+    if (state->spare)
+        state->spare->palette(palette);
+}
 
 const Palette &Console::palette() const { return picture_of(state->picture).palette(); }
 

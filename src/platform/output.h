@@ -16,6 +16,14 @@ public:
     // show without copying it; it lasts as long as the output. Null where
     // the output has none to offer.
     virtual void *picture_memory() { return nullptr; }
+    // A second memory like picture_memory(), for the next frame while the
+    // display still reads the one presented last; null where there is none.
+    // present() of either returns once the display has it, but may leave it
+    // being read: while being_read() says so, it must not be written, and
+    // wait_until_read() waits for that to end. Present the other meanwhile.
+    virtual void *spare_picture_memory() { return nullptr; }
+    virtual bool being_read(const void *memory) { (void)memory; return false; }
+    virtual void wait_until_read(const void *memory) { (void)memory; }
     // Whether a key event has arrived since the output was opened; never blocks.
     virtual bool key() = 0;
 };

@@ -58,6 +58,7 @@ public:
     int height() const override { return height_; }
     int pitch() const override { return pitch_; }
     const Format &format() const override { return format_; }
+    bool locked() const { return locked_; }
 
     // For a loader that writes every pixel in place: the pixels while the
     // surface is as it was made (nothing written into it, nothing lent out),

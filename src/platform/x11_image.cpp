@@ -69,6 +69,22 @@ void replicate(const void *pixels, int width, int height, int pitch, int scale, 
     }
 }
 
+// The end of a put of one segment into one drawable.
+struct Completion {
+    int type;
+    Drawable drawable;
+    ShmSeg segment;
+};
+
+Bool is_completion(Display *, XEvent *event, XPointer argument)
+{
+    const auto *wanted = reinterpret_cast<const Completion *>(argument);
+    if (event->type != wanted->type)
+        return False;
+    const auto &done = *reinterpret_cast<const XShmCompletionEvent *>(event);
+    return done.drawable == wanted->drawable && done.shmseg == wanted->segment;
+}
+
 bool host_is_lsb_first()
 {
     const uint16_t one = 1;
@@ -85,12 +101,15 @@ X11Image::X11Image(Display *display, Visual *visual, int depth, const Format &fo
     // A shared segment is read by the server in its own byte order; pictures
     // for a server of the other order go through XPutImage, which swaps.
     shm_usable = !swap_bytes && XShmQueryExtension(display);
+    if (shm_usable)
+        completion_type = XShmGetEventBase(display) + ShmCompletion;
 }
 
 X11Image::~X11Image()
 {
     release(working);
-    release(picture);
+    release(pictures[0]);
+    release(pictures[1]);
     if (direct) {
         direct->data = nullptr;
         XDestroyImage(direct);
@@ -115,6 +134,9 @@ void X11Image::release(Buffer &buffer)
     }
     if (last == buffer.image)
         last = nullptr;
+    for (int i = 0; i < 2; i++)
+        if (&buffer == &pictures[i])
+            puts_unread[i] = 0;
     buffer.image = nullptr;
     buffer.shared = false;
     buffer.segment = XShmSegmentInfo{};
@@ -184,21 +206,68 @@ void X11Image::allocate_plain(Buffer &buffer, int w, int h)
 
 void *X11Image::picture_memory(int width, int height, const Format &source_format)
 {
-    if (picture.image)
-        return picture.image->data;
+    if (pictures[0].image)
+        return pictures[0].image->data;
     if (!shm_usable || source_format != format)
         return nullptr;
-    if (!allocate_shared(picture, width, height)) {
+    if (!allocate_shared(pictures[0], width, height)) {
         shm_usable = false;
         return nullptr;
     }
     // The console's rows lie exactly width × bytes apart.
-    if (picture.image->bits_per_pixel != format.bits() ||
-        picture.image->bytes_per_line != width * format.bytes()) {
-        release(picture);
+    if (pictures[0].image->bits_per_pixel != format.bits() ||
+        pictures[0].image->bytes_per_line != width * format.bytes()) {
+        release(pictures[0]);
         return nullptr;
     }
-    return picture.image->data;
+    // Without a second one, each frame waits for the server to read the first.
+    (void)allocate_shared(pictures[1], width, height);
+    return pictures[0].image->data;
+}
+
+void *X11Image::spare_picture_memory() const
+{
+    return pictures[0].image && pictures[1].image ? pictures[1].image->data : nullptr;
+}
+
+int X11Image::picture_index(const void *pixels) const
+{
+    for (int i = 0; i < 2; i++)
+        if (pictures[i].image && pixels == pictures[i].image->data)
+            return i;
+    return -1;
+}
+
+bool X11Image::being_read(const void *pixels) const
+{
+    int i = picture_index(pixels);
+    return i >= 0 && puts_unread[i] > 0;
+}
+
+void X11Image::wait_until_read(const void *pixels)
+{
+    int i = picture_index(pixels);
+    if (i < 0)
+        return;
+    Completion wanted{completion_type, put_drawable[i], pictures[i].segment.shmseg};
+    while (puts_unread[i] > 0) {
+        // Should the connection die meanwhile, Xlib's I/O error handler ends the program.
+        XEvent event;
+        XIfEvent(display, &event, is_completion, reinterpret_cast<XPointer>(&wanted));
+        puts_unread[i]--;
+    }
+}
+
+bool X11Image::note_event(const XEvent &event)
+{
+    if (completion_type < 0 || event.type != completion_type)
+        return false;
+    const auto &done = reinterpret_cast<const XShmCompletionEvent &>(event);
+    for (int i = 0; i < 2; i++)
+        if (pictures[i].image && puts_unread[i] > 0 && done.shmseg == pictures[i].segment.shmseg &&
+            done.drawable == put_drawable[i])
+            puts_unread[i]--;
+    return true;
 }
 
 void X11Image::put(Drawable drawable, GC gc, XImage *image, bool shared)
@@ -216,14 +285,29 @@ void X11Image::put(Drawable drawable, GC gc, XImage *image, bool shared)
 }
 
 void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int height, int pitch,
-                    const Format &source_format, int x, int y, int w, int h)
+                    const Format &source_format, int x, int y, int w, int h, bool until_taken)
 {
     last_x = x;
     last_y = y;
-    if (picture.image && pixels == picture.image->data && w == width && h == height) {
+    int in_picture = picture_index(pixels);
+    if (in_picture >= 0 && w == width && h == height) {
         // The console's picture lies in the segment already.
         release(working);
-        put(drawable, gc, picture.image, true);
+        if (until_taken || !pictures[1].image) {
+            put(drawable, gc, pictures[in_picture].image, true);
+            return;
+        }
+        // The server tells when it has read it; meanwhile the next frame
+        // goes into the other segment, once the server is done with that.
+        XImage *image = pictures[in_picture].image;
+        last = image;
+        last_shared = true;
+        XShmPutImage(display, drawable, gc, image, 0, 0, x, y, static_cast<unsigned>(image->width),
+                     static_cast<unsigned>(image->height), True);
+        put_drawable[in_picture] = drawable;
+        puts_unread[in_picture]++;
+        XFlush(display);
+        wait_until_read(pictures[1 - in_picture].image->data);
         return;
     }
     if (!shm_usable && !swap_bytes && source_format == format && w == width && h == height) {

@@ -22,9 +22,12 @@ public:
     X11Image &operator=(const X11Image &) = delete;
 
     // Shows the picture in the rectangle (x, y, w, h) of the drawable and
-    // returns once the server has taken it (the buffer is free again).
+    // returns once the server has taken it (the buffer is free again). With
+    // `until_taken` false, a picture that lies in one of two picture
+    // segments is only sent: the server may read it until being_read() says
+    // otherwise; the other segment is free again on return.
     void show(Drawable drawable, GC gc, const void *pixels, int width, int height, int pitch,
-              const Format &format, int x, int y, int w, int h);
+              const Format &format, int x, int y, int w, int h, bool until_taken = true);
     // Puts the last shown picture again, e.g. after an Expose.
     void repaint(Drawable drawable, GC gc);
 
@@ -35,6 +38,18 @@ public:
     // show() of those pixels at that size only puts it. Null when the server
     // cannot attach shared memory or the format is another.
     void *picture_memory(int width, int height, const Format &format);
+    // A second image like that one, made along with it, so that one frame can
+    // be filled while the server still reads the other; null when there is
+    // only the one.
+    void *spare_picture_memory() const;
+
+    // Whether the server may still read the given picture memory.
+    bool being_read(const void *pixels) const;
+    // Returns once the server is done reading the given picture memory;
+    // other events stay queued.
+    void wait_until_read(const void *pixels);
+    // Takes note of an event that ends a put; false for any other event.
+    bool note_event(const XEvent &event);
 
 private:
     // An XImage and the memory under it.
@@ -49,6 +64,7 @@ private:
     bool allocate_shared(Buffer &buffer, int w, int h);
     void allocate_plain(Buffer &buffer, int w, int h);
     void put(Drawable drawable, GC gc, XImage *image, bool shared);
+    int picture_index(const void *pixels) const;
 
     Display *display;
     Visual *visual;
@@ -58,7 +74,12 @@ private:
     bool swap_bytes;            // the server's byte order is not ours
 
     Buffer working;             // the converted or scaled picture, sized w × h
-    Buffer picture;             // the console's own picture, when it lives here
+    // The console's own picture when it lives here: the first, and a second
+    // one for the next frame while the server reads the first.
+    Buffer pictures[2];
+    int puts_unread[2] = {0, 0};    // puts of each whose end the server has not told yet
+    Drawable put_drawable[2] = {0, 0};  // where each was last put
+    int completion_type = -1;       // the event type that tells a put has ended
 
     XImage *direct = nullptr;   // header over the console's own pixels
     // What the last show() put, for repaint().

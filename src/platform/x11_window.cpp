@@ -30,6 +30,9 @@ public:
 
     void present(const void *pixels, int width, int height, int pitch, const Format &format) override;
     void *picture_memory() override;
+    void *spare_picture_memory() override;
+    bool being_read(const void *memory) override { return image->being_read(memory); }
+    void wait_until_read(const void *memory) override { image->wait_until_read(memory); }
     bool key() override;
 
 private:
@@ -181,6 +184,7 @@ void X11Window::handle_queued_events(bool act_on_close)
             XRefreshKeyboardMapping(&event.xmapping);
             break;
         default:
+            image->note_event(event);
             break;
         }
     }
@@ -211,8 +215,8 @@ void X11Window::present(const void *pixels, int width, int height, int pitch, co
     picture_pitch = pitch;
     picture_format = format;
     image->show(window, gc, pixels, width, height, pitch, format, placement.x, placement.y,
-                placement.width, placement.height);
-    // The sync inside show() read everything the server had sent.
+                placement.width, placement.height, false);
+    // What show() read from the server while it waited.
     handle_queued_events(true);
 }
 
@@ -223,6 +227,13 @@ void *X11Window::picture_memory()
     if (window_width != console_width || window_height != console_height)
         return nullptr;
     return image->picture_memory(console_width, console_height, console_format);
+}
+
+void *X11Window::spare_picture_memory()
+{
+    if (window_width != console_width || window_height != console_height)
+        return nullptr;
+    return image->spare_picture_memory();
 }
 
 bool X11Window::key()
