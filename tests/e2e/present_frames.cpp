@@ -1,12 +1,15 @@
 // Presents a fixed test picture through the console, the way the demo
 // presents its frames, until a key is waiting.
-//   present_frames [--frames N] [--wait] [--moving]
+//   present_frames [--frames N] [--wait] [--moving] [--scribble copy|lock]
 // --frames N: stop after N frames even without a key;
 // --wait: then poll key() in a tight loop like the demo's final wait;
 // --moving: each frame the picture shifted one more column, so a window
-// that shows an older frame than the last differs from it.
-// Before the wait the console's own picture (lock()) must be the last frame
-// copied onto it, or the program fails.
+// that shows an older frame than the last differs from it;
+// --scribble: straight after the last frame, a picture of another colour
+// goes onto the console without an update, by copy() or written through
+// lock(): the window must go on showing the last frame.
+// Before the wait the console's own picture (lock()) must be the last picture
+// put onto it, or the program fails.
 // Prints how it ended, so a script can tell a key from a close request
 // (which ends the process before anything is printed).
 #include <cstdint>
@@ -39,6 +42,7 @@ int main(int argc, char **argv)
     long limit = -1;
     bool wait = false;
     bool moving = false;
+    const char *scribble = nullptr;
     for (int i = 1; i < argc; i++) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc)
             limit = std::atol(argv[++i]);
@@ -46,6 +50,8 @@ int main(int argc, char **argv)
             wait = true;
         else if (!std::strcmp(argv[i], "--moving"))
             moving = true;
+        else if (!std::strcmp(argv[i], "--scribble") && i + 1 < argc)
+            scribble = argv[++i];
     }
     try {
         Format format(32, 0xff0000, 0xff00, 0xff, 0);
@@ -53,6 +59,13 @@ int main(int argc, char **argv)
         console.option("dga pedantic init");
         console.open("Plinket & Dorbo", 320, 200, format, 0);
         Surface surface(320, 200, format);
+        // Made beforehand, so it lands while the display may still be
+        // taking the last frame.
+        Surface scribbled(320, 200, format);
+        auto *green = static_cast<uint32_t *>(scribbled.lock());
+        for (int i = 0; i < 320 * 200; i++)
+            green[i] = 0xff00ff00u;
+        scribbled.unlock();
 
         long frames = 0;
         while ((limit < 0 || frames < limit) && !console.key()) {
@@ -65,9 +78,17 @@ int main(int argc, char **argv)
             console.update();
             frames++;
         }
+        Surface &last = scribble ? scribbled : surface;
+        if (scribble && !std::strcmp(scribble, "copy")) {
+            scribbled.copy(console);
+        } else if (scribble) {
+            std::memcpy(console.lock(), scribbled.lock(), 320 * 200 * 4);
+            scribbled.unlock();
+            console.unlock();
+        }
         const void *shown = console.lock();
-        bool same = std::memcmp(shown, surface.lock(), 320 * 200 * 4) == 0;
-        surface.unlock();
+        bool same = std::memcmp(shown, last.lock(), 320 * 200 * 4) == 0;
+        last.unlock();
         console.unlock();
         if (!same) {
             std::fprintf(stderr, "the console's picture is not the last frame\n");

@@ -36,8 +36,32 @@ last_frame_shown() {
     [ ! -s "$work/err" ] || fail "$mode: stderr: $(cat "$work/err")"
 }
 
+# A picture put onto the console right after the last update(), by copy()
+# or through lock(), must not reach the window while the server may still be
+# reading that frame. Whether a fault shows depends on who is first, the
+# server or the program, so each way is tried a few times.
+frame_kept_from() {
+    local way="$1"
+    rm -rf "$work/rec"
+    PTC_OPTIONS="record $work/rec" "$helpers/present_frames" --frames 5 --moving --scribble "$way" --wait \
+        >"$work/out" 2>"$work/err" &
+    local pid=$!
+    local W
+    W="$(find_window)" || fail "$way: no window"
+    wait_for_file "$work/rec/000005.png" || fail "$way: no fifth frame recorded"
+    check_until "$W" "$work/rec/000005.png" || fail "$way: the window is not the last frame"
+    xdotool windowfocus --sync "$W" key a
+    wait_pid "$pid" 10
+    [ "$status" -eq 0 ] || fail "$way: exit status $status: $(cat "$work/err")"
+    [ ! -s "$work/err" ] || fail "$way: stderr: $(cat "$work/err")"
+}
+
 start_xvfb 1024x768x24
 last_frame_shown "shared segment"
+for try in 1 2 3 4 5; do
+    frame_kept_from copy
+    frame_kept_from lock
+done
 stop_xvfb
 start_xvfb 1024x768x24 -extension MIT-SHM
 last_frame_shown "XPutImage"
