@@ -1,8 +1,9 @@
 // Frames a second through Console::update() into a window, against the
 // floors of the same run: a bare loop of XShmPutImage + XSync of the same
 // 320×200 picture, the same loop with the picture copied into the segment
-// before each put (what copying a frame onto the console must cost at
-// least: the server then reads memory just written on another core), and
+// before each put (what copying a frame onto the console costs when each
+// put is waited for: the server then reads memory just written on another
+// core; at scale 1 the console overlaps the two with a second segment), and
 // at "scale 3" a naive loop that replicates each pixel
 // into a 960×600 image before putting it the same way. The display is
 // $DISPLAY when set; otherwise the program starts an Xvfb of its own (and

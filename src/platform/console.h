@@ -21,7 +21,9 @@ public:
     // "Cannot open X display" when no display can be had.
     void open(const char *title, int width, int height, const Format &format, int pages = 0);
     void close();
-    // Shows the last copied picture and returns once the display has it.
+    // Shows the last copied picture and returns once the display has it
+    // (it may still be reading it; the console waits for that before its
+    // memory is written again).
     void update();
     // Never blocks; true from the first waiting key event on (it stays waiting).
     bool key();
