@@ -50,16 +50,8 @@ inline void treat8(__m256i up, uint32_t *target)
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), mix(up, down));
 }
 
-inline void treat8(__m256i up, __m256i down, uint32_t *target)
-{
-    const __m256i top = _mm256_set1_epi32(static_cast<int>(0xff000000));
-    if (!_mm256_testc_si256(up, top))
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(target), mix(up, down));
-}
-
-
-// The same eight pixels worked out whatever their top bytes, for a strip
-// that is put in place later: invisible pixels give `down` back.
+// The same eight pixels worked out whatever their top bytes, for pixels
+// that are put in place later: invisible pixels give `down` back.
 inline __m256i treated8(__m256i up, __m256i down)
 {
     const __m256i top = _mm256_set1_epi32(static_cast<int>(0xff000000));

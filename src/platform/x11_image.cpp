@@ -270,18 +270,22 @@ bool X11Image::note_event(const XEvent &event)
     return true;
 }
 
-void X11Image::put(Drawable drawable, GC gc, XImage *image, bool shared)
+void X11Image::put(Drawable drawable, GC gc, XImage *image, bool shared, bool wait)
 {
     last = image;
     last_shared = shared;
     if (shared)
         XShmPutImage(display, drawable, gc, image, 0, 0, last_x, last_y,
-                     static_cast<unsigned>(image->width), static_cast<unsigned>(image->height), False);
+                     static_cast<unsigned>(image->width), static_cast<unsigned>(image->height),
+                     wait ? False : True);
     else
         XPutImage(display, drawable, gc, image, 0, 0, last_x, last_y,
                   static_cast<unsigned>(image->width), static_cast<unsigned>(image->height));
     // Once the server has answered, it is done reading the shared segment.
-    XSync(display, False);
+    if (wait)
+        XSync(display, False);
+    else
+        XFlush(display);
 }
 
 void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int height, int pitch,
@@ -299,14 +303,9 @@ void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int
         }
         // The server tells when it has read it; meanwhile the next frame
         // goes into the other segment, once the server is done with that.
-        XImage *image = pictures[in_picture].image;
-        last = image;
-        last_shared = true;
-        XShmPutImage(display, drawable, gc, image, 0, 0, x, y, static_cast<unsigned>(image->width),
-                     static_cast<unsigned>(image->height), True);
+        put(drawable, gc, pictures[in_picture].image, true, false);
         put_drawable[in_picture] = drawable;
         puts_unread[in_picture]++;
-        XFlush(display);
         wait_until_read(pictures[1 - in_picture].image->data);
         return;
     }

@@ -63,7 +63,9 @@ private:
     void release(Buffer &buffer);
     bool allocate_shared(Buffer &buffer, int w, int h);
     void allocate_plain(Buffer &buffer, int w, int h);
-    void put(Drawable drawable, GC gc, XImage *image, bool shared);
+    // Waits until the server has the picture unless `wait` is false; then a
+    // shared one reports its completion and is read after put() returns.
+    void put(Drawable drawable, GC gc, XImage *image, bool shared, bool wait = true);
     int picture_index(const void *pixels) const;
 
     Display *display;
