@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "error.h"
 #include "pixman_blit.h"
 
@@ -31,6 +35,56 @@ void widen(const uint32_t *in, int width, uint32_t *out)
         for (int i = 0; i < Scale; i++)
             out[x * Scale + i] = in[x];
 }
+
+#ifdef __SSE2__
+// The same four pixels at a time, every store a whole vector: the compiler
+// makes one store per pixel of the loop above, and at 3× the widening alone
+// costs as much as copying the row twice. SSE2 is part of every x86-64.
+template <>
+void widen<2>(const uint32_t *in, int width, uint32_t *out)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+        auto *to = reinterpret_cast<__m128i *>(out + 2 * x);
+        _mm_storeu_si128(to, _mm_unpacklo_epi32(four, four));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(four, four));
+    }
+    for (; x < width; x++)
+        out[2 * x] = out[2 * x + 1] = in[x];
+}
+
+template <>
+void widen<3>(const uint32_t *in, int width, uint32_t *out)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+        auto *to = reinterpret_cast<__m128i *>(out + 3 * x);
+        _mm_storeu_si128(to, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 0, 0, 0)));
+        _mm_storeu_si128(to + 1, _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 1, 1)));
+        _mm_storeu_si128(to + 2, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 2)));
+    }
+    for (; x < width; x++)
+        out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = in[x];
+}
+
+template <>
+void widen<4>(const uint32_t *in, int width, uint32_t *out)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+        auto *to = reinterpret_cast<__m128i *>(out + 4 * x);
+        _mm_storeu_si128(to, _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 0, 0, 0)));
+        _mm_storeu_si128(to + 1, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 1, 1, 1)));
+        _mm_storeu_si128(to + 2, _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 2, 2)));
+        _mm_storeu_si128(to + 3, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+    for (; x < width; x++)
+        out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = out[4 * x + 3] = in[x];
+}
+#endif
 
 // Each pixel of a 32-bit picture as a scale × scale block: the first row of
 // each band widened in place, then copied under itself. This is what nearest
@@ -107,7 +161,8 @@ X11Image::X11Image(Display *display, Visual *visual, int depth, const Format &fo
 
 X11Image::~X11Image()
 {
-    release(working);
+    release(working[0]);
+    release(working[1]);
     release(pictures[0]);
     release(pictures[1]);
     if (direct) {
@@ -120,6 +175,9 @@ void X11Image::release(Buffer &buffer)
 {
     if (!buffer.image)
         return;
+    // Its last puts' ends are taken off the queue, where they could later be
+    // mistaken for a put of a segment made after it.
+    wait_until_read(buffer);
     if (buffer.shared) {
         XShmDetach(display, &buffer.segment);
         XSync(display, False);
@@ -134,9 +192,6 @@ void X11Image::release(Buffer &buffer)
     }
     if (last == buffer.image)
         last = nullptr;
-    for (int i = 0; i < 2; i++)
-        if (&buffer == &pictures[i])
-            puts_unread[i] = 0;
     buffer.image = nullptr;
     buffer.shared = false;
     buffer.segment = XShmSegmentInfo{};
@@ -241,20 +296,26 @@ int X11Image::picture_index(const void *pixels) const
 bool X11Image::being_read(const void *pixels) const
 {
     int i = picture_index(pixels);
-    return i >= 0 && puts_unread[i] > 0;
+    return i >= 0 && pictures[i].puts_unread > 0;
 }
 
 void X11Image::wait_until_read(const void *pixels)
 {
     int i = picture_index(pixels);
-    if (i < 0)
-        return;
-    Completion wanted{completion_type, put_drawable[i], pictures[i].segment.shmseg};
-    while (puts_unread[i] > 0) {
-        // Should the connection die meanwhile, Xlib's I/O error handler ends the program.
+    if (i >= 0)
+        wait_until_read(pictures[i]);
+}
+
+void X11Image::wait_until_read(Buffer &buffer)
+{
+    Completion wanted{completion_type, buffer.put_drawable, buffer.segment.shmseg};
+    while (buffer.puts_unread > 0) {
+        // Should the connection die meanwhile, Xlib's I/O error handler ends
+        // the program; so does the default handler of a protocol error (the
+        // put that failed would never be reported done).
         XEvent event;
         XIfEvent(display, &event, is_completion, reinterpret_cast<XPointer>(&wanted));
-        puts_unread[i]--;
+        buffer.puts_unread--;
     }
 }
 
@@ -263,10 +324,10 @@ bool X11Image::note_event(const XEvent &event)
     if (completion_type < 0 || event.type != completion_type)
         return false;
     const auto &done = reinterpret_cast<const XShmCompletionEvent &>(event);
-    for (int i = 0; i < 2; i++)
-        if (pictures[i].image && puts_unread[i] > 0 && done.shmseg == pictures[i].segment.shmseg &&
-            done.drawable == put_drawable[i])
-            puts_unread[i]--;
+    for (Buffer *buffer : {&pictures[0], &pictures[1], &working[0], &working[1]})
+        if (buffer->image && buffer->puts_unread > 0 && done.shmseg == buffer->segment.shmseg &&
+            done.drawable == buffer->put_drawable)
+            buffer->puts_unread--;
     return true;
 }
 
@@ -288,6 +349,33 @@ void X11Image::put(Drawable drawable, GC gc, XImage *image, bool shared, bool wa
         XFlush(display);
 }
 
+void X11Image::put_unwaited(Drawable drawable, GC gc, Buffer &buffer)
+{
+    put(drawable, gc, buffer.image, true, false);
+    buffer.put_drawable = drawable;
+    buffer.puts_unread++;
+}
+
+X11Image::Buffer &X11Image::next_working(int w, int h, bool overlap)
+{
+    if (!working[0].image || working[0].image->width != w || working[0].image->height != h) {
+        release(working[0]);
+        release(working[1]);
+        working_next = 0;
+        if (!(shm_usable && allocate_shared(working[0], w, h))) {
+            shm_usable = false;
+            allocate_plain(working[0], w, h);
+        }
+    }
+    // Without a second one, each frame waits for the server to read the first.
+    if (overlap && working[0].shared && !working[1].image && !working_single)
+        working_single = !allocate_shared(working[1], w, h);
+    Buffer &next = working[working[1].image ? working_next : 0];
+    working_next = working[1].image ? 1 - working_next : 0;
+    wait_until_read(next);
+    return next;
+}
+
 void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int height, int pitch,
                     const Format &source_format, int x, int y, int w, int h, bool until_taken)
 {
@@ -296,22 +384,22 @@ void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int
     int in_picture = picture_index(pixels);
     if (in_picture >= 0 && w == width && h == height) {
         // The console's picture lies in the segment already.
-        release(working);
+        release(working[0]);
+        release(working[1]);
         if (until_taken || !pictures[1].image) {
             put(drawable, gc, pictures[in_picture].image, true);
             return;
         }
         // The server tells when it has read it; meanwhile the next frame
         // goes into the other segment, once the server is done with that.
-        put(drawable, gc, pictures[in_picture].image, true, false);
-        put_drawable[in_picture] = drawable;
-        puts_unread[in_picture]++;
-        wait_until_read(pictures[1 - in_picture].image->data);
+        put_unwaited(drawable, gc, pictures[in_picture]);
+        wait_until_read(pictures[1 - in_picture]);
         return;
     }
     if (!shm_usable && !swap_bytes && source_format == format && w == width && h == height) {
         // Nothing to convert and no segment to fill: hand Xlib the console's pixels.
-        release(working);
+        release(working[0]);
+        release(working[1]);
         if (!direct || direct->width != width || direct->height != height || direct->bytes_per_line != pitch) {
             if (direct) {
                 direct->data = nullptr;
@@ -326,25 +414,22 @@ void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int
         return;
     }
 
-    if (!working.image || working.image->width != w || working.image->height != h) {
-        release(working);
-        if (!(shm_usable && allocate_shared(working, w, h))) {
-            shm_usable = false;
-            allocate_plain(working, w, h);
-        }
-    }
-    XImage *image = working.image;
+    // While the server reads one image, the next frame goes into the other.
+    Buffer &target = next_working(w, h, !until_taken);
+    XImage *image = target.image;
     int scale = w / width;
     if (source_format == format && format.bits() == 32 && w == width * scale && h == height * scale &&
         image->bits_per_pixel == 32 && reinterpret_cast<uintptr_t>(pixels) % 4 == 0 && pitch % 4 == 0) {
         replicate(pixels, width, height, pitch, scale, image->data, image->bytes_per_line);
-        put(drawable, gc, image, working.shared);
-        return;
+    } else {
+        // The same conversion that display_format_for() vouched for.
+        pixman_blit(pixels, width, height, pitch, source_format,
+                    image->data, w, h, image->bytes_per_line, format, 0, 0, w, h);
     }
-    // The same conversion that display_format_for() vouched for.
-    pixman_blit(pixels, width, height, pitch, source_format,
-                image->data, w, h, image->bytes_per_line, format, 0, 0, w, h);
-    put(drawable, gc, image, working.shared);
+    if (!until_taken && working[1].image)
+        put_unwaited(drawable, gc, target);
+    else
+        put(drawable, gc, image, target.shared);
 }
 
 void X11Image::repaint(Drawable drawable, GC gc)

@@ -25,13 +25,13 @@ public:
     // returns once the server has taken it (the buffer is free again). With
     // `until_taken` false, a picture that lies in one of two picture
     // segments is only sent: the server may read it until being_read() says
-    // otherwise; the other segment is free again on return.
+    // otherwise; the other segment is free again on return. A picture
+    // converted or scaled into a shared image is then only sent too, from
+    // one of two such images: the other one is filled next time.
     void show(Drawable drawable, GC gc, const void *pixels, int width, int height, int pitch,
               const Format &format, int x, int y, int w, int h, bool until_taken = true);
     // Puts the last shown picture again, e.g. after an Expose.
     void repaint(Drawable drawable, GC gc);
-
-    bool shared() const { return working.shared; }
 
     // A shared image of width × height in the display's format, made once
     // and kept while this lives, for the console to keep its picture in:
@@ -58,6 +58,8 @@ private:
         XShmSegmentInfo segment{};
         bool shared = false;
         std::vector<char> plain;    // pixels of a non-shared image
+        int puts_unread = 0;        // puts whose end the server has not told yet
+        Drawable put_drawable = 0;  // where it was last put
     };
 
     void release(Buffer &buffer);
@@ -66,7 +68,14 @@ private:
     // Waits until the server has the picture unless `wait` is false; then a
     // shared one reports its completion and is read after put() returns.
     void put(Drawable drawable, GC gc, XImage *image, bool shared, bool wait = true);
+    // put() of a shared buffer that is only sent, and counted until read.
+    void put_unwaited(Drawable drawable, GC gc, Buffer &buffer);
+    void wait_until_read(Buffer &buffer);
     int picture_index(const void *pixels) const;
+    // The image a converted or scaled picture of w × h goes into next, free
+    // to be written; `overlap` asks for a second one to fill while the
+    // server reads the first.
+    Buffer &next_working(int w, int h, bool overlap);
 
     Display *display;
     Visual *visual;
@@ -75,12 +84,15 @@ private:
     bool shm_usable;            // still worth trying a shared segment
     bool swap_bytes;            // the server's byte order is not ours
 
-    Buffer working;             // the converted or scaled picture, sized w × h
+    // The converted or scaled picture, sized w × h: the first, and where
+    // both are shared and frames are not waited for, a second one, the two
+    // filled in turn.
+    Buffer working[2];
+    int working_next = 0;           // which of the two is filled next
+    bool working_single = false;    // a second shared one could not be made
     // The console's own picture when it lives here: the first, and a second
     // one for the next frame while the server reads the first.
     Buffer pictures[2];
-    int puts_unread[2] = {0, 0};    // puts of each whose end the server has not told yet
-    Drawable put_drawable[2] = {0, 0};  // where each was last put
     int completion_type = -1;       // the event type that tells a put has ended
 
     XImage *direct = nullptr;   // header over the console's own pixels
