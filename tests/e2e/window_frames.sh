@@ -4,14 +4,18 @@
 # after a resize away and back. Where the server can attach shared memory in
 # the picture's format, the console's picture lies in the window's segment;
 # without MIT-SHM it goes through XPutImage, and at depth 16 it is converted
-# into an image of its own. Each way the window must show exactly that frame.
+# into an image of its own. At "scale 3" each frame is widened into one of
+# two images the size of the window, the server reading one while the next
+# frame goes into the other. Each way the window must show exactly that frame.
 source "$(dirname "$0")/lib_x.sh"
 need Xvfb xdotool
 
+# last_frame_shown MODE [SCALE]
 last_frame_shown() {
-    local mode="$1"
+    local mode="$1" scale="${2:-1}"
+    local width=$((320 * scale)) height=$((200 * scale))
     rm -rf "$work/rec"
-    PTC_OPTIONS="record $work/rec" "$helpers/present_frames" --frames 5 --moving --wait \
+    PTC_OPTIONS="scale $scale;record $work/rec" "$helpers/present_frames" --frames 5 --moving --wait \
         >"$work/out" 2>"$work/err" &
     local pid=$!
     local W
@@ -26,7 +30,7 @@ last_frame_shown() {
     check_until "$W" "$frame" || fail "$mode: the window is not the last frame once shown again"
     xdotool windowsize "$W" 700 500
     check_until "$W" "$frame" 30 50 640 400 || fail "$mode: the window at 700×500 is not the last frame"
-    xdotool windowsize "$W" 320 200
+    xdotool windowsize "$W" "$width" "$height"
     check_until "$W" "$frame" || fail "$mode: the window resized back is not the last frame"
 
     xdotool windowfocus --sync "$W" key a
@@ -40,33 +44,39 @@ last_frame_shown() {
 # or through lock(), must not reach the window while the server may still be
 # reading that frame. Whether a fault shows depends on who is first, the
 # server or the program, so each way is tried a few times.
+# frame_kept_from copy|lock [SCALE]
 frame_kept_from() {
-    local way="$1"
+    local way="$1" scale="${2:-1}"
     rm -rf "$work/rec"
-    PTC_OPTIONS="record $work/rec" "$helpers/present_frames" --frames 5 --moving --scribble "$way" --wait \
-        >"$work/out" 2>"$work/err" &
+    PTC_OPTIONS="scale $scale;record $work/rec" "$helpers/present_frames" --frames 5 --moving --scribble "$way" \
+        --wait >"$work/out" 2>"$work/err" &
     local pid=$!
     local W
-    W="$(find_window)" || fail "$way: no window"
-    wait_for_file "$work/rec/000005.png" || fail "$way: no fifth frame recorded"
-    check_until "$W" "$work/rec/000005.png" || fail "$way: the window is not the last frame"
+    W="$(find_window)" || fail "$way, scale $scale: no window"
+    wait_for_file "$work/rec/000005.png" || fail "$way, scale $scale: no fifth frame recorded"
+    check_until "$W" "$work/rec/000005.png" || fail "$way, scale $scale: the window is not the last frame"
     xdotool windowfocus --sync "$W" key a
     wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$way: exit status $status: $(cat "$work/err")"
-    [ ! -s "$work/err" ] || fail "$way: stderr: $(cat "$work/err")"
+    [ "$status" -eq 0 ] || fail "$way, scale $scale: exit status $status: $(cat "$work/err")"
+    [ ! -s "$work/err" ] || fail "$way, scale $scale: stderr: $(cat "$work/err")"
 }
 
 start_xvfb 1024x768x24
 last_frame_shown "shared segment"
+last_frame_shown "shared segments at scale 3" 3
 for try in 1 2 3 4 5; do
     frame_kept_from copy
     frame_kept_from lock
+    frame_kept_from copy 3
+    frame_kept_from lock 3
 done
 stop_xvfb
 start_xvfb 1024x768x24 -extension MIT-SHM
 last_frame_shown "XPutImage"
+last_frame_shown "XPutImage at scale 3" 3
 stop_xvfb
 start_xvfb 1024x768x16
 last_frame_shown "depth 16"
+last_frame_shown "depth 16 at scale 3" 3
 stop_xvfb
 echo PASS
