@@ -31,6 +31,8 @@ Surface::Surface(int width, int height, const Format &format)
     : width_(width), height_(height), pitch_(pitch_for(width, height, format)), format_(format)
 {
     size_t size = static_cast<size_t>(pitch_) * height;
+    // The pictures and records made at start-up are new memory, written whole.
+    prefer_large_pages();
     owned_.reset(new (std::nothrow) uint8_t[size]);
     if (!owned_)
         throw Error("could not allocate surface pixels");
