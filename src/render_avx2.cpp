@@ -9,6 +9,7 @@ namespace {
 template <int loads>
 struct Picker {
     static const int words = 8 * loads;
+    static const int grain = 8;
     static const int together = loads <= 3 ? 3 : 2;
     __m256i index;
     __m256i beyond[loads];   // beyond[j]: the columns past the first j vectors
@@ -46,9 +47,9 @@ void prepare(const SpriteRows &job, Windows &windows, int loads)
     windows.whole = job.width / 8;
     windows.overlap = job.width % 8 != 0;
     for (int c = 0; c < windows.whole; c++)
-        windows.chunk[c] = strip_at(job, c * 8, 8 * loads);
+        windows.chunk[c] = strip_at(job, c * 8, 8 * loads, 8);
     if (windows.overlap)
-        windows.chunk[windows.whole] = strip_at(job, job.width - 8, 8 * loads);
+        windows.chunk[windows.whole] = strip_at(job, job.width - 8, 8 * loads, 8);
 }
 
 template <int loads>

@@ -18,6 +18,7 @@ namespace {
 template <int words_>
 struct Picker {
     static const int words = words_;
+    static const int grain = 16;
     static const int pairs = words / 32;
     static const int together = pairs <= 2 ? 3 : 2;
     __m512i index;

@@ -70,20 +70,28 @@ inline __m256i treated8(__m256i up, __m256i down)
 //
 // A Picker is made from a strip's columns, counted from its window's first
 // one, and hands out the eight words that a window of `Picker::words` words
-// holds there; strip_at keeps the window inside the picture row.
+// holds there; strip_at keeps the window inside the picture row. Its loads
+// are `Picker::grain` words wide.
 
 struct Strip {
     int base;        // the window's first picture column
     __m256i index;   // each column's place in the window
 };
 
-Strip strip_at(const SpriteRows &job, int first, int words)
+Strip strip_at(const SpriteRows &job, int first, int words, int grain)
 {
     const int32_t *columns = job.columns + first;
     Strip strip;
     strip.base = columns[0];
     if (strip.base > 128 - words)
         strip.base = 128 - words;   // the window stays inside the row
+    // A window that starts on a multiple of the vector's size loads each
+    // vector from one cache line, not two: taken wherever the strip's
+    // columns still fit in it.
+    const int phase = static_cast<int>(reinterpret_cast<uintptr_t>(job.dessin) / 4 % grain);
+    const int lined = strip.base - (strip.base + phase) % grain;
+    if (lined >= 0 && columns[7] - lined < words)
+        strip.base = lined;
     strip.index = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(columns)),
                                    _mm256_set1_epi32(strip.base));
     return strip;
@@ -101,7 +109,7 @@ void draw_strip(const SpriteRows &job, int first, int loose)
     __m256i up[strips];
     for (int s = 0; s < strips; s++) {
         up[s] = _mm256_setzero_si256();
-        const Strip strip = strip_at(job, first + 8 * s, Picker::words);
+        const Strip strip = strip_at(job, first + 8 * s, Picker::words, Picker::grain);
         pick[s] = Picker(strip.index);
         source[s] = job.dessin + strip.base;
     }
@@ -149,7 +157,7 @@ void draw_strips(const SpriteRows &job)
     const bool overlap = rest > 2;
     alignas(32) uint32_t held[200][8];
     if (overlap) {
-        const Strip strip = strip_at(job, last, Picker::words);
+        const Strip strip = strip_at(job, last, Picker::words, Picker::grain);
         const Picker pick(strip.index);
         const uint32_t *source = job.dessin + strip.base;
         const uint32_t *target = job.target + last;
