@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -241,6 +242,32 @@ TEST_P(Affimg, MatchesTheFormulaOverRandomBoxes)
                                std::to_string(cry) + " zoom " + std::to_string(crz));
         if (HasFatalFailure())
             return;
+    }
+}
+
+// Where a picture lies against the cache lines decides where the wide
+// drawers start their windows: each place a record can have gets random boxes.
+TEST_P(Affimg, EveryPlaceOfThePictureInACacheLineSamplesLikeTheFormula)
+{
+    std::mt19937 random(20240612);
+    std::vector<unsigned char> block(sizeof(shmil) + 128);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block.data());
+    unsigned char *line = block.data() + (64 - start % 64) % 64;
+    Frame got(frame_words), want(frame_words);
+    for (size_t shift = 0; shift < 64; shift += alignof(shmil)) {
+        shmil *record = new (line + shift) shmil(*random_record(random));
+        for (int round = 0; round < 150; round++) {
+            float crx, cry, crz;
+            random_box(random, *record, crx, cry, crz);
+            std::fill(got.begin(), got.end(), untouched);
+            std::fill(want.begin(), want.end(), untouched);
+            affimg(*record, crx, cry, crz, got.data());
+            reference_affimg(*record, crx, cry, crz, want.data());
+            expect_same_frames(got, want, "picture " + std::to_string(shift) + " bytes past a line, round " +
+                                              std::to_string(round));
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
 
