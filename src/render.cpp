@@ -60,11 +60,12 @@ void put(__m128i q, uint8_t *out)
 #endif
 
 // out[i] = ((t + i) * 128) / size for i < n, each exactly the quotient.
-// Within 2^24 every product fits 32 bits: the first quotient and its
-// remainder come from division, each next one by adding the quotient and
-// remainder of 128 / size and carrying where the remainder reaches `size`
-// (it can only once), and then four at a time by the same with 4 × 128.
-// Beyond, the walk.
+// While every product (t + i) * 128 stays below 2^24, as for any box seen
+// from nearby, each quotient is one single-precision division. Within 2^24
+// every product fits 32 bits: the first quotient and its remainder come
+// from division, each next one by adding the quotient and remainder of
+// 128 / size and carrying where the remainder reaches `size` (it can only
+// once), and then four at a time by the same with 4 × 128. Beyond, the walk.
 template <typename Index>
 void quotients(int64_t t, int64_t size, int n, Index *out)
 {
@@ -75,6 +76,28 @@ void quotients(int64_t t, int64_t size, int n, Index *out)
             out[i] = static_cast<Index>(walk.q);
         return;
     }
+#if defined(__SSE2__)
+    // With the product below 2^24 the float quotient is exact: its rounding
+    // error, under q × 2^-24, stays below 1 / size, the nearest any
+    // non-whole quotient comes to the next whole number, so truncation gives
+    // the floor. Each quotient on its own, none waiting for the one before.
+    if ((t + n + 4) * 128 < small) {
+        const __m128 divisor = _mm_set1_ps(static_cast<float>(size));
+        const __m128i first = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(t)), _mm_setr_epi32(0, 1, 2, 3));
+        __m128i at = _mm_slli_epi32(first, 7);   // (t + i) × 128
+        const __m128i four = _mm_set1_epi32(4 * 128);
+        int i = 0;
+        for (; i + 4 <= n; i += 4, at = _mm_add_epi32(at, four))
+            put(_mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(at), divisor)), out + i);
+        if (i < n) {
+            Index last[4];
+            put(_mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(at), divisor)), last);
+            for (int j = 0; i < n; i++, j++)
+                out[i] = last[j];
+        }
+        return;
+    }
+#endif
     // Two divisions per table, the rest by carrying remainders.
     const int32_t divisor = static_cast<int32_t>(size);
     const int32_t step_q = 128 / divisor, step_r = 128 % divisor;

@@ -8,6 +8,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -376,6 +377,37 @@ TEST_P(Affimg, ExtremeBoxesStayInsideTheFrameAndThePicture)
             }
             expect_same_frames(got, want, c.what);
         }
+    }
+}
+
+TEST_P(Affimg, FarOffEdgesSampleLikeTheFormula)
+{
+    // The sampling tables are divided out in different ways as the covered
+    // pixels lie further from the box's edges: boxes around each change.
+    const int64_t offsets[] = {131072 - 400, 131072 - 325, 131072 - 4, 131072, 131072 + 77,
+                               16777216 - 330, 16777216 - 3, 16777216};
+    std::vector<std::pair<int64_t, int64_t>> boxes;   // offset of the frame's corner, size
+    for (int64_t offset : offsets)
+        for (int64_t size : {offset + 330, offset + 1001, 3 * offset + 7})
+            boxes.push_back({offset, size});
+    // 128 × 4194319 + 1 is 63 × 8521791: the first column's quotient lies a
+    // hair below 63.
+    boxes.push_back({4194319, 8521791});
+    auto record = record_of(0, 0, 1, 1, position_word);
+    Frame got(frame_words), want(frame_words);
+    for (const auto &box : boxes) {
+        const int64_t offset = box.first, size = box.second;
+        record->x1 = static_cast<double>(-offset);
+        record->y1 = static_cast<double>(-offset / 2);
+        record->x2 = static_cast<double>(size - offset);
+        record->y2 = static_cast<double>(size - offset / 2);
+        std::fill(got.begin(), got.end(), untouched);
+        std::fill(want.begin(), want.end(), untouched);
+        affimg(*record, 0, 0, 1, got.data());
+        reference_affimg(*record, 0, 0, 1, want.data());
+        expect_same_frames(got, want, "offset " + std::to_string(offset) + ", size " + std::to_string(size));
+        if (HasFatalFailure())
+            return;
     }
 }
 
