@@ -61,93 +61,34 @@ void put(__m128i q, uint8_t *out)
 
 // out[i] = ((t + i) * 128) / size for i < n, each exactly the quotient.
 // While every product (t + i) * 128 stays below 2^24, as for any box seen
-// from nearby, each quotient is one single-precision division. Within 2^24
-// every product fits 32 bits: the first quotient and its remainder come
-// from division, each next one by adding the quotient and remainder of
-// 128 / size and carrying where the remainder reaches `size` (it can only
-// once), and then four at a time by the same with 4 × 128. Beyond, the walk.
+// from nearby, each quotient is one single-precision division, exact: its
+// rounding error, under q × 2^-24, stays below 1 / size, the nearest any
+// non-whole quotient comes to the next whole number, so truncation gives
+// the floor. The quotients do not wait for one another, as the steps of a
+// walk do; beyond, the walk.
 template <typename Index>
 void quotients(int64_t t, int64_t size, int n, Index *out)
 {
     const int64_t small = int64_t(1) << 24;
-    if (size >= small || t + n >= small) {
+    if (size >= small || (t + n) * 128 > small) {
         Stepper walk(t, size);
         for (int i = 0; i < n; i++, walk.next())
             out[i] = static_cast<Index>(walk.q);
         return;
     }
-#if defined(__SSE2__)
-    // With the product below 2^24 the float quotient is exact: its rounding
-    // error, under q × 2^-24, stays below 1 / size, the nearest any
-    // non-whole quotient comes to the next whole number, so truncation gives
-    // the floor. Each quotient on its own, none waiting for the one before.
-    if ((t + n + 4) * 128 < small) {
-        const __m128 divisor = _mm_set1_ps(static_cast<float>(size));
-        const __m128i first = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(t)), _mm_setr_epi32(0, 1, 2, 3));
-        __m128i at = _mm_slli_epi32(first, 7);   // (t + i) × 128
-        const __m128i four = _mm_set1_epi32(4 * 128);
-        int i = 0;
-        for (; i + 4 <= n; i += 4, at = _mm_add_epi32(at, four))
-            put(_mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(at), divisor)), out + i);
-        if (i < n) {
-            Index last[4];
-            put(_mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(at), divisor)), last);
-            for (int j = 0; i < n; i++, j++)
-                out[i] = last[j];
-        }
-        return;
-    }
-#endif
-    // Two divisions per table, the rest by carrying remainders.
-    const int32_t divisor = static_cast<int32_t>(size);
-    const int32_t step_q = 128 / divisor, step_r = 128 % divisor;
-    alignas(16) int32_t q[4], r[4];
-    q[0] = static_cast<int32_t>(t) * 128 / divisor;
-    r[0] = static_cast<int32_t>(t) * 128 % divisor;
-    for (int i = 1; i < 4; i++) {
-        q[i] = q[i - 1] + step_q;
-        r[i] = r[i - 1] + step_r;
-        if (r[i] >= divisor) {
-            r[i] -= divisor;
-            q[i]++;
-        }
-    }
-    int32_t four_q = 4 * step_q, four_r = 4 * step_r;
-    while (four_r >= divisor) {
-        four_r -= divisor;
-        four_q++;
-    }
     int i = 0;
 #if defined(__SSE2__)
-    __m128i quotient = _mm_load_si128(reinterpret_cast<const __m128i *>(q));
-    __m128i remainder = _mm_load_si128(reinterpret_cast<const __m128i *>(r));
-    const __m128i dq = _mm_set1_epi32(four_q);
-    const __m128i dr = _mm_set1_epi32(four_r);
-    const __m128i below = _mm_set1_epi32(divisor - 1);
-    const __m128i whole = _mm_set1_epi32(divisor);
-    for (; i + 4 <= n; i += 4) {
-        put(quotient, out + i);
-        remainder = _mm_add_epi32(remainder, dr);
-        const __m128i carry = _mm_cmpgt_epi32(remainder, below);   // all ones where it carries
-        remainder = _mm_sub_epi32(remainder, _mm_and_si128(carry, whole));
-        quotient = _mm_sub_epi32(_mm_add_epi32(quotient, dq), carry);
-    }
-    _mm_store_si128(reinterpret_cast<__m128i *>(q), quotient);
-#else
-    for (; i + 4 <= n; i += 4) {
-        for (int j = 0; j < 4; j++) {
-            out[i + j] = static_cast<Index>(q[j]);
-            q[j] += four_q;
-            r[j] += four_r;
-            if (r[j] >= divisor) {
-                r[j] -= divisor;
-                q[j]++;
-            }
-        }
-    }
+    const __m128 divisor = _mm_set1_ps(static_cast<float>(size));
+    const __m128i first = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(t)), _mm_setr_epi32(0, 1, 2, 3));
+    __m128i at = _mm_slli_epi32(first, 7);   // (t + i) × 128
+    const __m128i four = _mm_set1_epi32(4 * 128);
+    for (; i + 4 <= n; i += 4, at = _mm_add_epi32(at, four))
+        put(_mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(at), divisor)), out + i);
 #endif
-    for (int j = 0; i < n; i++, j++)
-        out[i] = static_cast<Index>(q[j]);
+    for (; i < n; i++) {
+        const float product = static_cast<float>((t + i) * 128);
+        out[i] = static_cast<Index>(static_cast<int32_t>(product / static_cast<float>(size)));
+    }
 }
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -99,8 +99,7 @@ Strip strip_at(const SpriteRows &job, int first, int words, int grain)
 
 // Neighbouring strips are drawn together, up to `Picker::together` of them
 // (as many as the registers hold), sharing the walk down the rows; the last
-// group takes along the `loose` columns (at most two) that follow it, pixel
-// by pixel.
+// group takes along the `loose` columns (at most two) that follow it.
 template <class Picker, int strips>
 void draw_strip(const SpriteRows &job, int first, int loose)
 {
@@ -144,8 +143,8 @@ void draw_strip(const SpriteRows &job, int first, int loose)
     }
 }
 
-// A remainder of one or two columns goes along with the last strips, pixel
-// by pixel. A wider one is one more strip, worked out first from the frame
+// A remainder of one or two columns goes along with the last strips. A
+// wider one is one more strip, worked out first from the frame
 // buffer as it was and put in place after the others: where it overlaps
 // them, both give the same words, and nothing is touched past the row's end.
 template <class Picker>
