@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "format.h"
+#include "platform/format.h"
 
 FlightScene data_scene(const std::string &directory)
 {

@@ -34,9 +34,9 @@
 
 #include "best_times.h"
 
-#include "console.h"
-#include "format.h"
-#include "surface.h"
+#include "platform/console.h"
+#include "platform/format.h"
+#include "platform/surface.h"
 
 namespace {
 

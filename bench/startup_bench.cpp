@@ -29,9 +29,9 @@
 #include "best_times.h"
 
 #include "assets.h"
-#include "format.h"
+#include "platform/format.h"
 #include "graph.h"
-#include "surface.h"
+#include "platform/surface.h"
 
 namespace {
 

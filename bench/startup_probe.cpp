@@ -15,9 +15,9 @@
 #include <png.h>
 
 #include "assets.h"
-#include "format.h"
+#include "platform/format.h"
 #include "graph.h"
-#include "surface.h"
+#include "platform/surface.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "campath.h"
-#include "error.h"
+#include "platform/error.h"
 #include "memory_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

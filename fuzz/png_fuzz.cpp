@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "error.h"
-#include "format.h"
+#include "platform/error.h"
+#include "platform/format.h"
 #include "graph.h"
 #include "memory_file.h"
-#include "surface.h"
+#include "platform/surface.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "error.h"
+#include "platform/error.h"
 #include "graph.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "format.h"
+#include "platform/format.h"
 #include "sprite.h"
-#include "surface.h"
+#include "platform/surface.h"
 
 // Everything the flight draws, built once at start-up. The image surfaces
 // are made just before their pictures load, so they start out empty; they

@@ -1,6 +1,6 @@
 #include "graph.h"
 
-#include "image.h"
+#include "platform/image.h"
 
 void loadpng(const char *filename, Surface &surface, Format format)
 {

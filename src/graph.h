@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "format.h"
-#include "surface.h"
+#include "platform/format.h"
+#include "platform/surface.h"
 
 // Fills `surface` with the picture of a PNG file, converted into the
 // surface's own format; `format` does not change the result. On any Error

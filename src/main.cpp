@@ -3,11 +3,11 @@
 
 #include "assets.h"
 #include "campath.h"
-#include "console.h"
-#include "error.h"
-#include "format.h"
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/format.h"
 #include "scenes.h"
-#include "surface.h"
+#include "platform/surface.h"
 
 int main()
 {

@@ -4,9 +4,9 @@
 
 #include "assets.h"
 #include "campath.h"
-#include "console.h"
-#include "format.h"
-#include "surface.h"
+#include "platform/console.h"
+#include "platform/format.h"
+#include "platform/surface.h"
 
 // The camera flies along the keyframes, 100 frames each, over the sky, the
 // character, the fly and the snow. A key waiting before a keyframe ends it.

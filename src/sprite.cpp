@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "error.h"
-#include "format.h"
+#include "platform/error.h"
+#include "platform/format.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "surface.h"
+#include "platform/surface.h"
 
 // One sprite: a 128 × 128 picture stretched over a box in world coordinates.
 // The top byte of a picture word is its transparency: 0 opaque, 255

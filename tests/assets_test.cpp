@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "assets.h"
-#include "error.h"
+#include "platform/error.h"
 #include "scene_files.h"
 #include "support.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "campath.h"
-#include "error.h"
+#include "platform/error.h"
 #include "support.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "convert.h"
-#include "error.h"
-#include "format.h"
-#include "palette.h"
+#include "pixels/convert.h"
+#include "platform/error.h"
+#include "platform/format.h"
+#include "platform/palette.h"
 #include "support.h"
 
 namespace {

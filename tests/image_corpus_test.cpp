@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "error.h"
+#include "platform/error.h"
 #include "graph.h"
-#include "image.h"
+#include "platform/image.h"
 #include "support.h"
 
 namespace {

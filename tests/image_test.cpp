@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "error.h"
+#include "platform/error.h"
 #include "graph.h"
-#include "image.h"
+#include "platform/image.h"
 #include "png_fixture.h"
 #include "support.h"
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support.h"
-#include "surface.h"
+#include "platform/surface.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "placement.h"
+#include "x11/placement.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "error.h"
-#include "format.h"
+#include "platform/error.h"
+#include "platform/format.h"
 #include "sprite.h"
 #include "support.h"
-#include "surface.h"
+#include "platform/surface.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "error.h"
-#include "format.h"
+#include "platform/error.h"
+#include "platform/format.h"
 #include "support.h"
-#include "surface.h"
+#include "platform/surface.h"
 
 namespace {
 

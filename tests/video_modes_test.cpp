@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "video_modes.h"
+#include "x11/video_modes.h"
 
 namespace {
 

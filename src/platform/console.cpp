@@ -1,11 +1,11 @@
-#include "console.h"
+#include "platform/console.h"
 
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <utility>
 
-#include "error.h"
+#include "platform/error.h"
 #include "options.h"
 #include "output.h"
 #include "pacing.h"

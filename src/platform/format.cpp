@@ -1,6 +1,6 @@
-#include "format.h"
+#include "platform/format.h"
 
-#include "error.h"
+#include "platform/error.h"
 
 Format::Format(int bits) : bits_(bits), direct_(false)
 {

@@ -1,4 +1,4 @@
-#include "image.h"
+#include "platform/image.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include <png.h>
 
-#include "error.h"
+#include "platform/error.h"
 #include "pages.h"
 
 namespace {

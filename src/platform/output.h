@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "format.h"
+#include "platform/format.h"
 #include "options.h"
 
 // Where the console's frames go: a window or the whole screen.

@@ -10,8 +10,8 @@
 #include <png.h>
 #include <sys/stat.h>
 
-#include "convert.h"
-#include "error.h"
+#include "pixels/convert.h"
+#include "platform/error.h"
 
 namespace {
 

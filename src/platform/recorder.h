@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "format.h"
+#include "platform/format.h"
 
 // Writes every presented frame as DIR/000001.png, DIR/000002.png, …:
 // 8-bit RGB, the red, green and blue of each pixel, its top byte dropped.

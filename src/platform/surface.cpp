@@ -1,4 +1,4 @@
-#include "surface.h"
+#include "platform/surface.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <limits>
 #include <new>
 
-#include "convert.h"
-#include "error.h"
+#include "pixels/convert.h"
+#include "platform/error.h"
 #include "pages.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <exception>
 
-#include "console.h"
-#include "error.h"
-#include "format.h"
-#include "surface.h"
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/format.h"
+#include "platform/surface.h"
 
 int main(int argc, char **argv)
 {

@@ -17,10 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console.h"
-#include "error.h"
-#include "format.h"
-#include "surface.h"
+#include "platform/console.h"
+#include "platform/error.h"
+#include "platform/format.h"
+#include "platform/surface.h"
 
 namespace {
 

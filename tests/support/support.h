@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "format.h"
+#include "platform/format.h"
 
 // The demo's pixel format, 0x00RRGGBB.
 inline Format demo_format() { return Format(32, 0xff0000, 0xff00, 0xff, 0); }

@@ -1,4 +1,4 @@
-#include "x11_connection.h"
+#include "x11/connection.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include "error.h"
-#include "x11_visual.h"
+#include "platform/error.h"
+#include "x11/visual.h"
 
 static_assert(visual_pseudo_color == PseudoColor && visual_true_color == TrueColor &&
                   visual_direct_color == DirectColor && visual_static_gray == StaticGray,

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "format.h"
-#include "palette.h"
-#include "surface.h"
+#include "platform/format.h"
+#include "platform/palette.h"
+#include "platform/surface.h"
 
 // A picture read whole from a PNG file: 24-bit truecolour, 32-bit
 // truecolour with alpha in the top byte, or 8-bit indexed with a palette.

@@ -1,4 +1,4 @@
-#include "x11_fullscreen.h"
+#include "x11/fullscreen.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -11,11 +11,11 @@
 #include <X11/extensions/Xxf86dga.h>
 #include <X11/extensions/xf86vmode.h>
 
-#include "error.h"
-#include "mode_guard.h"
-#include "video_modes.h"
-#include "x11_connection.h"
-#include "x11_fullscreen_screens.h"
+#include "platform/error.h"
+#include "x11/mode_guard.h"
+#include "x11/video_modes.h"
+#include "x11/connection.h"
+#include "x11/fullscreen_screens.h"
 
 namespace {
 

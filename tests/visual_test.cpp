@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "x11_visual.h"
+#include "x11/visual.h"
 
 namespace {
 

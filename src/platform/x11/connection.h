@@ -2,7 +2,7 @@
 
 #include <X11/Xlib.h>
 
-#include "format.h"
+#include "platform/format.h"
 
 // What the window and the full screen share of talking to the X server.
 

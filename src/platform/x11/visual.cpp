@@ -1,6 +1,6 @@
-#include "x11_visual.h"
+#include "x11/visual.h"
 
-#include "pixman_blit.h"
+#include "pixels/scale.h"
 
 const char *visual_class_name(int visual_class)
 {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "format.h"
-#include "surface.h"
+#include "platform/format.h"
+#include "platform/surface.h"
 
 // The display: a window, the whole screen, or nothing at all (headless),
 // chosen by options. A picture copied onto the console is shown by update().

@@ -1,4 +1,4 @@
-#include "pixman_blit.h"
+#include "pixels/scale.h"
 
 #include <cstdint>
 #include <cstring>
@@ -7,8 +7,8 @@
 
 #include <pixman.h>
 
-#include "error.h"
-#include "pixman_format.h"
+#include "platform/error.h"
+#include "pixels/pixman_format.h"
 
 namespace {
 

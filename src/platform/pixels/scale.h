@@ -1,6 +1,6 @@
 #pragma once
 
-#include "format.h"
+#include "platform/format.h"
 
 // Direct-colour pictures converted and scaled through pixman.
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "format.h"
-#include "palette.h"
+#include "platform/format.h"
+#include "platform/palette.h"
 
 // Anything a picture can be copied onto: a memory surface or the console.
 class BaseSurface {

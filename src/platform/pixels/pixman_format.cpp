@@ -1,4 +1,4 @@
-#include "pixman_format.h"
+#include "pixels/pixman_format.h"
 
 #include <cstdint>
 

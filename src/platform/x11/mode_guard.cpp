@@ -1,4 +1,4 @@
-#include "mode_guard.h"
+#include "x11/mode_guard.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "convert.h"
+#include "pixels/convert.h"
 
 #include <cstdint>
 #include <cstring>
@@ -7,8 +7,8 @@
 
 #include <pixman.h>
 
-#include "error.h"
-#include "pixman_format.h"
+#include "platform/error.h"
+#include "pixels/pixman_format.h"
 
 // pixman's 24- and 16-bit layouts are native-endian words, as are ours.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel layouts assume a little-endian machine");

@@ -1,4 +1,4 @@
-#include "video_modes.h"
+#include "x11/video_modes.h"
 
 int choose_mode(const std::vector<ModeSize> &modes, int width, int height, bool nearest_larger)
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "format.h"
+#include "platform/format.h"
 
 // What the X server tells about its default visual, in plain numbers so the
 // choice below can be made (and tested) without a server.

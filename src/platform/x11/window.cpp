@@ -14,12 +14,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "error.h"
-#include "placement.h"
-#include "x11_connection.h"
-#include "x11_fullscreen.h"
-#include "x11_image.h"
-#include "x11_visual.h"
+#include "platform/error.h"
+#include "x11/placement.h"
+#include "x11/connection.h"
+#include "x11/fullscreen.h"
+#include "x11/shared_image.h"
+#include "x11/visual.h"
 
 namespace {
 

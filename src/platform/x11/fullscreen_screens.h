@@ -4,7 +4,7 @@
 
 #include <X11/Xlib.h>
 
-#include "format.h"
+#include "platform/format.h"
 
 // Where the picture goes once the video mode is switched: width × height
 // centred in the mode_width × mode_height screen, the rest black.

@@ -6,7 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
-#include "format.h"
+#include "platform/format.h"
 
 // Puts console pictures into an X drawable: through a shared memory segment
 // (MIT-SHM) when the server can attach it, else through XPutImage. The

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "format.h"
-#include "palette.h"
+#include "platform/format.h"
+#include "platform/palette.h"
 
 // Copies the whole source picture onto the whole destination, converting
 // from the source format to the destination format and stretching by

@@ -1,4 +1,4 @@
-#include "x11_image.h"
+#include "x11/shared_image.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -12,8 +12,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "error.h"
-#include "pixman_blit.h"
+#include "platform/error.h"
+#include "pixels/scale.h"
 
 namespace {
 

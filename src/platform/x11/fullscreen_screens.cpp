@@ -1,13 +1,13 @@
-#include "x11_fullscreen_screens.h"
+#include "x11/fullscreen_screens.h"
 
 #include <cstring>
 
 #include <X11/Xutil.h>
 #include <X11/extensions/Xxf86dga.h>
 
-#include "convert.h"
-#include "x11_connection.h"
-#include "x11_image.h"
+#include "pixels/convert.h"
+#include "x11/connection.h"
+#include "x11/shared_image.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "placement.h"
+#include "x11/placement.h"
 
 #include <algorithm>
 

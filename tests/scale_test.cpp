@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "error.h"
-#include "pixman_blit.h"
+#include "platform/error.h"
+#include "pixels/scale.h"
 #include "support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "format.h"
+#include "platform/format.h"
 #include "options.h"
 #include "output.h"
 
