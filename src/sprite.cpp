@@ -16,7 +16,7 @@ const int picture_words = 16384;
 // 128 × 128 words; anything else would take them past its pixels.
 void check_picture(const Surface &surface, const char *builder)
 {
-    const Format picture(32, 0xff0000, 0xff00, 0xff, 0);
+    const Format picture = rgb32();
     if (surface.width() != 128 || surface.height() != 128 || surface.pitch() != 128 * 4 ||
         surface.format() != picture)
         throw Error(std::string(builder) +

@@ -223,37 +223,10 @@ TEST(Convert, RefusalsLeaveTheDestinationAlone)
                              test.from, destination, test.width, test.height, test.width * test.to.bytes(), test.to),
                   test.message);
         EXPECT_EQ(destination, before);
-        EXPECT_FALSE(test.message[0] == 'u' && can_convert(test.from, test.to));
     }
     // The same 24-bit picture at its own size converts, and stretches in its own format.
     std::vector<uint8_t> out(128 * 128 * 4);
     EXPECT_EQ(failure_of(source, 64, 64, 192, rgb24, out, 64, 64, 256, demo_format()), "(no error)");
     EXPECT_EQ(failure_of(source, 64, 64, 192, rgb24, out, 128, 128, 384, rgb24), "(no error)");
-    EXPECT_TRUE(can_convert(demo_format(), rgb565));
-    EXPECT_TRUE(can_convert(indexed, bgr32));
 }
 
-TEST(Convert, FillSetsEveryPixel)
-{
-    const struct {
-        Format format;
-        int pitch;
-        uint32_t value;
-    } cases[] = {
-        {demo_format(), 12, 0x00123456u},
-        {rgb565, 8, 0xf81fu},
-        {rgb565, 7, 0x1234u}, // unaligned rows
-        {rgb24, 10, 0xabcdefu},
-    };
-    for (const auto &test : cases) {
-        SCOPED_TRACE(test.pitch);
-        const int width = 3, height = 2, bytes = test.format.bytes();
-        std::vector<uint8_t> pixels(test.pitch * height, 0x99);
-        fill_picture(pixels.data(), width, height, test.pitch, test.format, test.value);
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < test.pitch; x++) {
-                uint8_t expected = x < width * bytes ? static_cast<uint8_t>(test.value >> (8 * (x % bytes))) : 0x99;
-                ASSERT_EQ(pixels[y * test.pitch + x], expected) << x << "," << y;
-            }
-    }
-}

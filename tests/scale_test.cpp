@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ TEST_P(DisplayPixel, ConvertsByTruncation)
     // A 3×1 picture makes the 16- and 24-bit rows unaligned (6 and 9 bytes).
     uint32_t source[3] = {c.source, 0x00000000, c.source};
     std::vector<uint8_t> out(3 * c.bytes.size() + 1, 0xee);
-    pixman_blit(source, 3, 1, 12, demo_format(), out.data(), 3, 1, static_cast<int>(3 * c.bytes.size()),
+    scale_picture(source, 3, 1, 12, demo_format(), out.data(), 3, 1, static_cast<int>(3 * c.bytes.size()),
                 c.format, 0, 0, 3, 1);
     size_t n = c.bytes.size();
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + n), c.bytes);
@@ -54,31 +55,47 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An upscale by N shows each source pixel as an N×N block, for every N the
 // window offers, including those whose 1/N has no exact binary fraction.
-TEST(PixmanBlit, IntegerScaleGivesExactBlocks)
+// A 32-bit picture in the destination's own format is replicated row by
+// row, four pixels a store; another format goes through pixman: both must
+// give the blocks, anywhere in a wider picture, for widths that leave a
+// remainder after the four-pixel stores, and write nothing outside.
+TEST(Scale, WholeNumberScalesGiveExactBlocks)
 {
-    const int width = 320, height = 200;
-    std::vector<uint32_t> source(width * height);
-    for (int i = 0; i < width * height; i++)
-        source[i] = static_cast<uint32_t>(i * 2654435761u) & 0xffffff;
-    for (int n : {2, 3, 5, 7}) {
-        int w = width * n, h = height * n;
-        std::vector<uint32_t> out(static_cast<size_t>(w) * h);
-        pixman_blit(source.data(), width, height, width * 4, demo_format(), out.data(), w, h, w * 4,
-                    demo_format(), 0, 0, w, h);
-        long wrong = 0;
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++)
-                wrong += out[static_cast<size_t>(y) * w + x] != source[(y / n) * width + x / n];
-        EXPECT_EQ(wrong, 0) << "scale " << n;
-    }
+    const Format bgr32(32, 0xff, 0xff00, 0xff0000, 0);
+    auto as_bgr = [](uint32_t v) { return (v & 0xff) << 16 | (v & 0xff00) | (v >> 16 & 0xff); };
+    const uint32_t untouched = 0xdeadbeef;
+    for (auto size : {std::pair<int, int>{320, 200}, {7, 3}})
+        for (bool same_format : {true, false})
+            for (int n = 1; n <= 7; n++) {
+                const int width = size.first, height = size.second, w = width * n, h = height * n;
+                const int x0 = 3, y0 = 2, stride = w + 5, rows = h + 3;
+                std::vector<uint32_t> source(static_cast<size_t>(width) * height);
+                for (size_t i = 0; i < source.size(); i++)
+                    source[i] = static_cast<uint32_t>(i * 2654435761u) & 0xffffff;
+                std::vector<uint32_t> out(static_cast<size_t>(stride) * rows, untouched);
+                scale_picture(source.data(), width, height, width * 4, demo_format(), out.data(), stride, rows,
+                              stride * 4, same_format ? demo_format() : bgr32, x0, y0, w, h);
+                long wrong = 0;
+                for (int y = 0; y < rows; y++)
+                    for (int x = 0; x < stride; x++) {
+                        uint32_t want = untouched;
+                        if (x >= x0 && x < x0 + w && y >= y0 && y < y0 + h) {
+                            uint32_t pixel = source[static_cast<size_t>((y - y0) / n) * width + (x - x0) / n];
+                            want = same_format ? pixel : as_bgr(pixel);
+                        }
+                        wrong += out[static_cast<size_t>(y) * stride + x] != want;
+                    }
+                EXPECT_EQ(wrong, 0) << width << "x" << height << " scale " << n
+                                    << (same_format ? " replicated" : " through pixman");
+            }
 }
 
 // Only the rectangle is written: the rest of the destination is untouched.
-TEST(PixmanBlit, DrawsIntoTheRectangleOnly)
+TEST(Scale, DrawsIntoTheRectangleOnly)
 {
     uint32_t source[4] = {0x00ff0000, 0x0000ff00, 0x000000ff, 0x00ffffff};
     std::vector<uint16_t> out(8 * 6, 0x1234);
-    pixman_blit(source, 2, 2, 8, demo_format(), out.data(), 8, 6, 16, Format(16, 0xf800, 0x7e0, 0x1f),
+    scale_picture(source, 2, 2, 8, demo_format(), out.data(), 8, 6, 16, Format(16, 0xf800, 0x7e0, 0x1f),
                 3, 1, 4, 4);
     for (int y = 0; y < 6; y++)
         for (int x = 0; x < 8; x++) {
@@ -91,13 +108,13 @@ TEST(PixmanBlit, DrawsIntoTheRectangleOnly)
         }
 }
 
-TEST(PixmanBlit, RefusesWhatItCannotDo)
+TEST(Scale, RefusesWhatItCannotDo)
 {
     uint32_t source[1] = {0};
     uint32_t out[4] = {};
     auto message = [&](const Format &to, int x, int y, int w, int h) -> std::string {
         try {
-            pixman_blit(source, 1, 1, 4, demo_format(), out, 2, 2, 8, to, x, y, w, h);
+            scale_picture(source, 1, 1, 4, demo_format(), out, 2, 2, 8, to, x, y, w, h);
         } catch (const Error &error) {
             return error.message();
         }

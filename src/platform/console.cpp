@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <utility>
@@ -15,11 +16,9 @@ struct Console::State {
     Options options;
     bool open = false;
     std::unique_ptr<Output> output;     // null when headless
-    std::unique_ptr<Surface> picture;   // what was last copied onto the console; may lie in the output's memory
-    // Where the output offers two memories: the other one, for the next
-    // frame while the output still reads the picture. Null otherwise.
-    std::unique_ptr<Surface> spare;
-    void *picture_memory = nullptr, *spare_memory = nullptr;  // under picture and spare
+    // What was last copied onto the console: in memory of its own, or in the
+    // output's, which then changes from frame to frame.
+    std::unique_ptr<Surface> picture;
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<Pacer> pacer;       // null when frames go out unpaced
     long frames = 0;                    // frames presented so far
@@ -54,25 +53,17 @@ void Console::open(const char *title, int width, int height, const Format &forma
 {
     (void)pages;
     close();
-    auto picture = std::make_unique<Surface>(width, height, format);
     std::unique_ptr<Output> output;
     if (!state->options.headless)
         output = open_display_output(title, width, height, format, state->options);
-    void *memory = output ? output->picture_memory() : nullptr;
-    void *spare_memory = memory ? output->spare_picture_memory() : nullptr;
-    std::unique_ptr<Surface> spare;
-    if (memory)
-        // Where the display can show the picture from where it lies, a frame costs no copy.
-        picture = std::make_unique<Surface>(width, height, format, memory);
-    if (spare_memory)
-        spare = std::make_unique<Surface>(width, height, format, spare_memory);
+    // Where the display can show the picture from where it lies, a frame costs no copy.
+    void *memory = output ? output->free_picture_memory() : nullptr;
+    auto picture = memory ? std::make_unique<Surface>(width, height, format, memory)
+                          : std::make_unique<Surface>(width, height, format);
     std::unique_ptr<Recorder> recorder;
     if (!state->options.record.empty())
         recorder = std::make_unique<Recorder>(state->options.record);
     state->picture = std::move(picture);
-    state->spare = std::move(spare);
-    state->picture_memory = memory;
-    state->spare_memory = spare_memory;
     state->output = std::move(output);
     state->recorder = std::move(recorder);
     state->pacer.reset(state->options.fps > 0 ? new Pacer(state->options.fps) : nullptr);
@@ -92,8 +83,6 @@ void Console::close()
         }
         state->picture.reset();
     }
-    state->spare.reset();
-    state->picture_memory = state->spare_memory = nullptr;
     state->output.reset();
     state->recorder.reset();
     state->open = false;
@@ -148,14 +137,39 @@ bool Console::key()
     return state->key_waiting;
 }
 
+namespace {
+
+// The console's picture in memory the display has finished reading, where
+// the output keeps the picture in memory of its own: what is written next
+// must not reach a frame the display may still be reading. Null where the
+// picture may stay where it is. `keep` carries the pixels over, for a writer
+// that changes only some of them.
+std::unique_ptr<Surface> in_free_memory(Output *output, Surface &picture, bool keep)
+{
+    // A locked picture stays put: its memory was made free by lock().
+    if (!output || picture.locked())
+        return nullptr;
+    void *memory = output->free_picture_memory();
+    if (!memory)
+        return nullptr;
+    void *pixels = picture.lock();
+    picture.unlock();
+    if (memory == pixels)
+        return nullptr;
+    auto moved = std::make_unique<Surface>(picture.width(), picture.height(), picture.format(), memory);
+    moved->palette(picture.palette());
+    if (keep)
+        std::memcpy(memory, pixels, static_cast<size_t>(picture.pitch()) * picture.height());
+    return moved;
+}
+
+} // namespace
+
 void *Console::lock()
 {
-    Surface &picture = picture_of(state->picture);
-    // What is written through the pointer must not reach a frame the
-    // display is still reading.
-    if (state->spare)
-        state->output->wait_until_read(state->picture_memory);
-    return picture.lock();
+    if (auto moved = in_free_memory(state->output.get(), picture_of(state->picture), true))
+        state->picture = std::move(moved);
+    return state->picture->lock();
 }
 
 void Console::unlock() { picture_of(state->picture).unlock(); }
@@ -166,20 +180,16 @@ void Console::load(const void *pixels, int width, int height, int pitch, const F
                    const Palette &palette)
 {
     try {
-        Surface &picture = picture_of(state->picture);
-        State &s = *state;
-        if (s.spare && !picture.locked() && s.output->being_read(s.picture_memory)) {
-            // The whole picture is new: fill the other memory, which then
-            // holds the console's picture.
-            s.output->wait_until_read(s.spare_memory);
-            s.spare->load(pixels, width, height, pitch, format, palette);
-            std::swap(s.picture, s.spare);
-            std::swap(s.picture_memory, s.spare_memory);
+        picture_of(state->picture);
+        // The whole picture is new: nothing of the old one need come along,
+        // and the old one stays should the new one be refused.
+        std::unique_ptr<Surface> moved = in_free_memory(state->output.get(), picture_of(state->picture), false);
+        if (!moved) {
+            state->picture->load(pixels, width, height, pitch, format, palette);
             return;
         }
-        if (s.spare)
-            s.output->wait_until_read(s.picture_memory);
-        picture.load(pixels, width, height, pitch, format, palette);
+        moved->load(pixels, width, height, pitch, format, palette);
+        state->picture = std::move(moved);
     } catch (const Error &error) {
         throw Error("Could not load console", error);
     }
@@ -188,8 +198,6 @@ void Console::load(const void *pixels, int width, int height, int pitch, const F
 void Console::palette(const Palette &palette)
 {
     picture_of(state->picture).palette(palette);
-    if (state->spare)
-        state->spare->palette(palette);
 }
 
 const Palette &Console::palette() const { return picture_of(state->picture).palette(); }

@@ -72,7 +72,7 @@ struct Picture {
 
 const Format &in_place_format()
 {
-    static const Format format(32, 0xff0000, 0xff00, 0xff, 0);
+    static const Format format = rgb32();
     return format;
 }
 
@@ -300,7 +300,7 @@ Image::Image(const char *filename, Surface *in_place)
     } else if (picture.bytes == 3) {
         format_ = Format(24, 0xff0000, 0xff00, 0xff, 0);
     } else {
-        format_ = Format(32, 0xff0000, 0xff00, 0xff, 0);
+        format_ = rgb32();
     }
     pixels_.reset(decoder.pixels);
     decoder.pixels = nullptr;

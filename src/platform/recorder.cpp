@@ -79,7 +79,7 @@ Recorder::Recorder(const std::string &directory) : directory(directory)
 
 void Recorder::write(const void *pixels, int width, int height, int pitch, const Format &format)
 {
-    static const Format rgb(32, 0xff0000, 0xff00, 0xff, 0);
+    static const Format rgb = rgb32();
     std::vector<uint32_t> words;
     const uint32_t *source = static_cast<const uint32_t *>(pixels);
     int words_per_row = pitch / 4;

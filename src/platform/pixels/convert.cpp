@@ -9,14 +9,12 @@
 
 #include "platform/error.h"
 #include "pixels/pixman_format.h"
+#include "pixels/rows.h"
 
 // pixman's 24- and 16-bit layouts are native-endian words, as are ours.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel layouts assume a little-endian machine");
 
 namespace {
-
-const char *const unsupported = "unsupported hermes pixel format conversion";
-const char *const failure = "hermes conversion failure";
 
 // The 16.16 step of the stretching rule; never 0 for sizes that fit an int.
 uint32_t stretch_step(int source, int destination)
@@ -29,7 +27,7 @@ std::unique_ptr<int[]> stretch_table(int source, int destination)
 {
     std::unique_ptr<int[]> table(new (std::nothrow) int[destination]);
     if (!table)
-        throw Error(failure);
+        throw Error(conversion_failure);
     uint64_t step = stretch_step(source, destination);
     for (int i = 0; i < destination; i++)
         table[i] = static_cast<int>((static_cast<uint64_t>(i) * step) >> 16);
@@ -57,15 +55,8 @@ void copy_pixels(const uint8_t *source, int source_width, int source_height, int
                  uint8_t *destination, int width, int height, int pitch, int bytes)
 {
     if (source_width == width && source_height == height) {
-        size_t row = static_cast<size_t>(width) * bytes;
-        if (static_cast<size_t>(source_pitch) == row && static_cast<size_t>(pitch) == row) {
-            // Rows without gaps: one copy, the way the console takes a frame.
-            std::memmove(destination, source, row * height);
-            return;
-        }
-        for (int y = 0; y < height; y++)
-            std::memmove(destination + static_cast<size_t>(y) * pitch,
-                         source + static_cast<size_t>(y) * source_pitch, static_cast<size_t>(width) * bytes);
+        // Rows without gaps are one copy, the way the console takes a frame.
+        copy_rows(source, source_pitch, destination, pitch, static_cast<size_t>(width) * bytes, height);
         return;
     }
     std::unique_ptr<int[]> columns = stretch_table(source_width, width);
@@ -102,26 +93,6 @@ void copy_pixels(const uint8_t *source, int source_width, int source_height, int
     }
 }
 
-// A picture in memory that this file owns for the length of one conversion.
-struct Buffer {
-    std::unique_ptr<uint32_t[]> words;
-    int pitch = 0;
-
-    Buffer(int width, int height, int bytes)
-    {
-        pitch = (width * bytes + 3) & ~3;
-        words.reset(new (std::nothrow) uint32_t[static_cast<size_t>(pitch / 4) * height]);
-        if (!words)
-            throw Error(failure);
-    }
-    uint8_t *bytes() { return reinterpret_cast<uint8_t *>(words.get()); }
-};
-
-bool word_aligned(const void *pixels, int pitch)
-{
-    return reinterpret_cast<uintptr_t>(pixels) % 4 == 0 && pitch % 4 == 0;
-}
-
 void release(pixman_image_t *image)
 {
     if (image)
@@ -137,9 +108,9 @@ void convert_pixels(const uint8_t *source, int source_pitch, pixman_format_code_
     int bytes = PIXMAN_FORMAT_BPP(destination_code) / 8;
 
     // pixman wants word-aligned rows; anything else goes through a copy.
-    std::unique_ptr<Buffer> source_copy, destination_copy;
+    std::unique_ptr<AlignedRows> source_copy, destination_copy;
     if (!word_aligned(source, source_pitch)) {
-        source_copy.reset(new Buffer(width, height, source_bytes));
+        source_copy.reset(new AlignedRows(width, height, source_bytes));
         copy_pixels(source, width, height, source_pitch, source_copy->bytes(), width, height, source_copy->pitch,
                     source_bytes);
         source = source_copy->bytes();
@@ -148,7 +119,7 @@ void convert_pixels(const uint8_t *source, int source_pitch, pixman_format_code_
     uint8_t *target = destination;
     int target_pitch = pitch;
     if (!word_aligned(destination, pitch)) {
-        destination_copy.reset(new Buffer(width, height, bytes));
+        destination_copy.reset(new AlignedRows(width, height, bytes));
         target = destination_copy->bytes();
         target_pitch = destination_copy->pitch;
     }
@@ -162,7 +133,7 @@ void convert_pixels(const uint8_t *source, int source_pitch, pixman_format_code_
                                  target_pitch),
         release);
     if (!in || !out)
-        throw Error(failure);
+        throw Error(conversion_failure);
     pixman_image_composite32(PIXMAN_OP_SRC, in.get(), nullptr, out.get(), 0, 0, 0, 0, 0, 0, width, height);
 
     // pixman may set the unused byte of an x8r8g8b8-like word; the pixel
@@ -182,22 +153,7 @@ void convert_pixels(const uint8_t *source, int source_pitch, pixman_format_code_
         copy_pixels(target, width, height, target_pitch, destination, width, height, pitch, bytes);
 }
 
-const Format &indexed_expansion()
-{
-    static const Format format(32, 0xff0000, 0xff00, 0xff, 0);
-    return format;
-}
-
 } // namespace
-
-bool can_convert(const Format &source, const Format &destination)
-{
-    if (source == destination)
-        return source.bits() != 0;
-    if (!pixman_code_of(destination))
-        return false;
-    return source.indexed() || pixman_code_of(source);
-}
 
 void convert_picture(const void *source, int source_width, int source_height, int source_pitch,
                      const Format &source_format, const Palette &palette,
@@ -205,13 +161,13 @@ void convert_picture(const void *source, int source_width, int source_height, in
                      const Format &destination_format)
 {
     if (!source || !destination || source_width <= 0 || source_height <= 0 || width <= 0 || height <= 0)
-        throw Error(failure);
+        throw Error(conversion_failure);
     const auto *in = static_cast<const uint8_t *>(source);
     auto *out = static_cast<uint8_t *>(destination);
 
     if (source_format == destination_format) {
         if (source_format.bits() == 0)
-            throw Error(unsupported);
+            throw Error(unsupported_conversion);
         copy_pixels(in, source_width, source_height, source_pitch, out, width, height, pitch,
                     destination_format.bytes());
         return;
@@ -220,10 +176,10 @@ void convert_picture(const void *source, int source_width, int source_height, in
     pixman_format_code_t destination_code = pixman_code_of(destination_format);
     pixman_format_code_t source_code = source_format.indexed() ? PIXMAN_x8r8g8b8 : pixman_code_of(source_format);
     if (!destination_code || !source_code)
-        throw Error(unsupported);
+        throw Error(unsupported_conversion);
     bool stretch = source_width != width || source_height != height;
     if (stretch && source_format.bits() == 24)
-        throw Error(failure);
+        throw Error(conversion_failure);
 
     // An indexed picture becomes 0x00RRGGBB words through its palette,
     // stretched on the way: only the destination's size is ever expanded, so
@@ -231,7 +187,7 @@ void convert_picture(const void *source, int source_width, int source_height, in
     if (source_format.indexed()) {
         std::unique_ptr<int[]> columns = stretch_table(source_width, width);
         std::unique_ptr<int[]> rows = stretch_table(source_height, height);
-        Buffer expanded(width, height, 4);
+        AlignedRows expanded(width, height, 4);
         const uint32_t *entries = palette.data();
         for (int y = 0; y < height; y++) {
             const uint8_t *row = in + static_cast<size_t>(rows[y]) * source_pitch;
@@ -239,7 +195,7 @@ void convert_picture(const void *source, int source_width, int source_height, in
             for (int x = 0; x < width; x++)
                 words[x] = entries[row[columns[x]]];
         }
-        if (indexed_expansion() == destination_format)
+        if (rgb32() == destination_format)
             copy_pixels(expanded.bytes(), width, height, expanded.pitch, out, width, height, pitch, 4);
         else
             convert_pixels(expanded.bytes(), expanded.pitch, PIXMAN_x8r8g8b8, out, width, height, pitch,
@@ -273,10 +229,10 @@ void convert_picture(const void *source, int source_width, int source_height, in
     }
 
     // Stretch in the source's format first, then convert at equal sizes.
-    std::unique_ptr<Buffer> stretched;
+    std::unique_ptr<AlignedRows> stretched;
     if (stretch) {
         int bytes = source_format.bytes();
-        stretched.reset(new Buffer(width, height, bytes));
+        stretched.reset(new AlignedRows(width, height, bytes));
         copy_pixels(in, source_width, source_height, source_pitch, stretched->bytes(), width, height,
                     stretched->pitch, bytes);
         in = stretched->bytes();
@@ -284,20 +240,4 @@ void convert_picture(const void *source, int source_width, int source_height, in
     }
     convert_pixels(in, source_pitch, source_code, out, width, height, pitch, destination_code,
                    destination_format);
-}
-
-void fill_picture(void *pixels, int width, int height, int pitch, const Format &format, uint32_t value)
-{
-    if (!pixels || width <= 0 || height <= 0 || !format.direct())
-        throw Error(failure);
-    int bytes = format.bytes();
-    auto *out = static_cast<uint8_t *>(pixels);
-    if (bytes != 3 && word_aligned(pixels, pitch) &&
-        pixman_fill(reinterpret_cast<uint32_t *>(pixels), pitch / 4, bytes * 8, 0, 0, width, height, value))
-        return;
-    for (int y = 0; y < height; y++) {
-        uint8_t *row = out + static_cast<size_t>(y) * pitch;
-        for (int x = 0; x < width; x++)
-            std::memcpy(row + static_cast<size_t>(x) * bytes, &value, bytes);
-    }
 }

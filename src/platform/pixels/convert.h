@@ -11,6 +11,13 @@
 // column (c × step) >> 16, step = (source width << 16) / destination width,
 // and rows likewise.
 //
+// This is how a picture is stretched onto a surface, and the pictures the
+// demo loads depend on it to the pixel: the truncated step falls short (a
+// third is 0x5555), so even a three-times stretch gives blocks of uneven
+// width. Scaling the window's picture (scale.h) samples pixel centres
+// instead: there a viewer expects each pixel as an even N×N block at a
+// whole-number scale, and the demo's frames never pass through it.
+//
 // Conversions: equal formats copy every pixel unchanged, all of its bits;
 // an 8-bit indexed source goes through its palette (entries 0x00RRGGBB)
 // into any direct format; between direct formats of 8, 16, 24 and 32 bits
@@ -29,12 +36,3 @@ void convert_picture(const void *source, int source_width, int source_height, in
                      const Format &source_format, const Palette &palette,
                      void *destination, int width, int height, int pitch,
                      const Format &destination_format);
-
-// Whether convert_picture has a conversion from `source` to `destination`
-// (at equal sizes; see above for stretching).
-bool can_convert(const Format &source, const Format &destination);
-
-// Sets every pixel of a picture in a direct format to `value` (the pixel's
-// bits, as they are stored). Throws "hermes conversion failure" for an
-// indexed format or bad sizes.
-void fill_picture(void *pixels, int width, int height, int pitch, const Format &format, uint32_t value);

@@ -3,12 +3,16 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <pixman.h>
 
 #include "platform/error.h"
 #include "pixels/pixman_format.h"
+#include "pixels/rows.h"
 
 namespace {
 
@@ -17,16 +21,101 @@ struct ImageDeleter {
 };
 using ImagePtr = std::unique_ptr<pixman_image_t, ImageDeleter>;
 
-bool aligned(const void *pointer, int pitch)
+// One row with each pixel repeated Scale times; the usual scales get a
+// loop the compiler can unroll.
+template <int Scale>
+void widen(const uint32_t *in, int width, uint32_t *out)
 {
-    return reinterpret_cast<uintptr_t>(pointer) % 4 == 0 && pitch % 4 == 0;
+    for (int x = 0; x < width; x++)
+        for (int i = 0; i < Scale; i++)
+            out[x * Scale + i] = in[x];
 }
 
-// pixman wants 4-byte aligned rows; odd-width 16- and 24-bit pictures get a
-// padded copy.
-int padded_pitch(int width, const Format &format)
+#ifdef __SSE2__
+// The same four pixels at a time, every store a whole vector: the compiler
+// makes one store per pixel of the loop above, and at 3× the widening alone
+// costs as much as copying the row twice. SSE2 is part of every x86-64.
+template <>
+void widen<2>(const uint32_t *in, int width, uint32_t *out)
 {
-    return (width * format.bytes() + 3) / 4 * 4;
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+        auto *to = reinterpret_cast<__m128i *>(out + 2 * x);
+        _mm_storeu_si128(to, _mm_unpacklo_epi32(four, four));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(four, four));
+    }
+    for (; x < width; x++)
+        out[2 * x] = out[2 * x + 1] = in[x];
+}
+
+template <>
+void widen<3>(const uint32_t *in, int width, uint32_t *out)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+        auto *to = reinterpret_cast<__m128i *>(out + 3 * x);
+        _mm_storeu_si128(to, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 0, 0, 0)));
+        _mm_storeu_si128(to + 1, _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 1, 1)));
+        _mm_storeu_si128(to + 2, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 2)));
+    }
+    for (; x < width; x++)
+        out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = in[x];
+}
+
+template <>
+void widen<4>(const uint32_t *in, int width, uint32_t *out)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+        auto *to = reinterpret_cast<__m128i *>(out + 4 * x);
+        _mm_storeu_si128(to, _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 0, 0, 0)));
+        _mm_storeu_si128(to + 1, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 1, 1, 1)));
+        _mm_storeu_si128(to + 2, _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 2, 2)));
+        _mm_storeu_si128(to + 3, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+    for (; x < width; x++)
+        out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = out[4 * x + 3] = in[x];
+}
+#endif
+
+// Each pixel of a 32-bit picture as a scale × scale block: the first row of
+// each band widened in place, then copied under itself. This is what nearest
+// sampling at pixel centres gives for a whole-number scale, without the
+// per-pixel sampling. Plain stores on purpose: the server reads the image
+// right after, and finds it in the cache; streamed past the cache, it has to
+// come back from memory, which costs the server more than the stores save.
+void replicate(const void *pixels, int width, int height, int pitch, int scale, char *target, int target_pitch)
+{
+    size_t row_bytes = static_cast<size_t>(width) * scale * 4;
+    for (int y = 0; y < height; y++) {
+        const auto *in = reinterpret_cast<const uint32_t *>(static_cast<const char *>(pixels) +
+                                                            static_cast<size_t>(y) * pitch);
+        char *first = target + static_cast<size_t>(y) * scale * target_pitch;
+        auto *out = reinterpret_cast<uint32_t *>(first);
+        switch (scale) {
+        case 1:
+            std::memcpy(out, in, row_bytes);
+            break;
+        case 2:
+            widen<2>(in, width, out);
+            break;
+        case 3:
+            widen<3>(in, width, out);
+            break;
+        case 4:
+            widen<4>(in, width, out);
+            break;
+        default:
+            for (int x = 0; x < width; x++)
+                for (int i = 0; i < scale; i++)
+                    out[x * scale + i] = in[x];
+        }
+        for (int copy = 1; copy < scale; copy++)
+            std::memcpy(first + static_cast<size_t>(copy) * target_pitch, first, row_bytes);
+    }
 }
 
 } // namespace
@@ -36,7 +125,9 @@ bool pixman_handles(const Format &format)
     return pixman_code_of(format) != 0;
 }
 
-void pixman_blit(const void *source, int source_width, int source_height, int source_pitch,
+namespace {
+
+void pixman_scale(const void *source, int source_width, int source_height, int source_pitch,
                  const Format &source_format,
                  void *destination, int destination_width, int destination_height,
                  int destination_pitch, const Format &destination_format,
@@ -45,35 +136,32 @@ void pixman_blit(const void *source, int source_width, int source_height, int so
     pixman_format_code_t from = pixman_code_of(source_format);
     pixman_format_code_t to = pixman_code_of(destination_format);
     if (!from || !to)
-        throw Error("unsupported hermes pixel format conversion");
+        throw Error(unsupported_conversion);
     if (source_width <= 0 || source_height <= 0 || w <= 0 || h <= 0 || x < 0 || y < 0 ||
         x + w > destination_width || y + h > destination_height)
-        throw Error("hermes conversion failure");
+        throw Error(conversion_failure);
 
-    std::vector<uint32_t> source_copy;
-    if (!aligned(source, source_pitch)) {
-        int pitch = padded_pitch(source_width, source_format);
-        source_copy.resize(static_cast<size_t>(pitch) / 4 * source_height);
-        for (int row = 0; row < source_height; row++)
-            std::memcpy(reinterpret_cast<uint8_t *>(source_copy.data()) + static_cast<size_t>(row) * pitch,
-                        static_cast<const uint8_t *>(source) + static_cast<size_t>(row) * source_pitch,
-                        static_cast<size_t>(source_width) * source_format.bytes());
-        source = source_copy.data();
-        source_pitch = pitch;
+    std::unique_ptr<AlignedRows> source_copy;
+    if (!word_aligned(source, source_pitch)) {
+        source_copy.reset(new AlignedRows(source_width, source_height, source_format.bytes()));
+        copy_rows(source, source_pitch, source_copy->bytes(), source_copy->pitch,
+                  static_cast<size_t>(source_width) * source_format.bytes(), source_height);
+        source = source_copy->bytes();
+        source_pitch = source_copy->pitch;
     }
 
     // An unaligned destination is drawn into a padded picture of the
     // rectangle's size, then copied row by row.
-    std::vector<uint32_t> destination_copy;
+    std::unique_ptr<AlignedRows> destination_copy;
     void *target = destination;
     int target_pitch = destination_pitch;
     int target_width = destination_width, target_height = destination_height;
     int target_x = x, target_y = y;
-    bool through_copy = !aligned(destination, destination_pitch);
+    bool through_copy = !word_aligned(destination, destination_pitch);
     if (through_copy) {
-        target_pitch = padded_pitch(w, destination_format);
-        destination_copy.resize(static_cast<size_t>(target_pitch) / 4 * h);
-        target = destination_copy.data();
+        destination_copy.reset(new AlignedRows(w, h, destination_format.bytes()));
+        target = destination_copy->bytes();
+        target_pitch = destination_copy->pitch;
         target_width = w;
         target_height = h;
         target_x = target_y = 0;
@@ -85,7 +173,7 @@ void pixman_blit(const void *source, int source_width, int source_height, int so
     ImagePtr to_image(pixman_image_create_bits(to, target_width, target_height,
                                                static_cast<uint32_t *>(target), target_pitch));
     if (!from_image || !to_image)
-        throw Error("hermes conversion failure");
+        throw Error(conversion_failure);
 
     if (w != source_width || h != source_height) {
         pixman_transform_t transform;
@@ -100,11 +188,31 @@ void pixman_blit(const void *source, int source_width, int source_height, int so
     pixman_image_composite32(PIXMAN_OP_SRC, from_image.get(), nullptr, to_image.get(),
                              0, 0, 0, 0, target_x, target_y, w, h);
 
-    if (through_copy) {
-        for (int row = 0; row < h; row++)
-            std::memcpy(static_cast<uint8_t *>(destination) + static_cast<size_t>(y + row) * destination_pitch +
-                            static_cast<size_t>(x) * destination_format.bytes(),
-                        reinterpret_cast<uint8_t *>(destination_copy.data()) + static_cast<size_t>(row) * target_pitch,
-                        static_cast<size_t>(w) * destination_format.bytes());
+    if (through_copy)
+        copy_rows(target, target_pitch,
+                  static_cast<uint8_t *>(destination) + static_cast<size_t>(y) * destination_pitch +
+                      static_cast<size_t>(x) * destination_format.bytes(),
+                  destination_pitch, static_cast<size_t>(w) * destination_format.bytes(), h);
+}
+
+} // namespace
+
+void scale_picture(const void *source, int source_width, int source_height, int source_pitch,
+                   const Format &source_format,
+                   void *destination, int destination_width, int destination_height,
+                   int destination_pitch, const Format &destination_format,
+                   int x, int y, int w, int h)
+{
+    int scale = source_width > 0 ? w / source_width : 0;
+    if (source_format == destination_format && source_format.bits() == 32 && scale >= 1 &&
+        w == source_width * scale && h == source_height * scale && x >= 0 && y >= 0 &&
+        x + w <= destination_width && y + h <= destination_height && word_aligned(source, source_pitch) &&
+        word_aligned(destination, destination_pitch)) {
+        char *corner = static_cast<char *>(destination) + static_cast<size_t>(y) * destination_pitch +
+                       static_cast<size_t>(x) * 4;
+        replicate(source, source_width, source_height, source_pitch, scale, corner, destination_pitch);
+        return;
     }
+    pixman_scale(source, source_width, source_height, source_pitch, source_format, destination,
+                 destination_width, destination_height, destination_pitch, destination_format, x, y, w, h);
 }

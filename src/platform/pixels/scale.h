@@ -2,7 +2,7 @@
 
 #include "platform/format.h"
 
-// Direct-colour pictures converted and scaled through pixman.
+// The window's picture, converted and scaled to the window.
 
 // Whether pixman can read and write pictures of this format: direct colour
 // with contiguous channel masks laid out as pixman knows them (for example
@@ -11,10 +11,14 @@ bool pixman_handles(const Format &format);
 
 // Draws the whole source picture into the rectangle (x, y, w, h) of the
 // destination picture, converted into the destination format and scaled by
-// nearest sampling at pixel centres (each source pixel an N×N block when the
-// rectangle is N times the source). Both formats must satisfy
-// pixman_handles(); pitches and addresses need no particular alignment.
-void pixman_blit(const void *source, int source_width, int source_height, int source_pitch,
+// nearest sampling at pixel centres: the window's picture at whatever size
+// the window has. At a whole-number scale each source pixel becomes an N×N
+// block, which a 32-bit picture of the destination's format gets by plain
+// replication, row by row; anything else goes through pixman. Both formats
+// must satisfy pixman_handles(); pitches and addresses need no particular
+// alignment. Stretching onto a surface samples differently, and why is told
+// in convert.h.
+void scale_picture(const void *source, int source_width, int source_height, int source_pitch,
                  const Format &source_format,
                  void *destination, int destination_width, int destination_height,
                  int destination_pitch, const Format &destination_format,

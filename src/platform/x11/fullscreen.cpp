@@ -15,7 +15,8 @@
 #include "x11/mode_guard.h"
 #include "x11/video_modes.h"
 #include "x11/connection.h"
-#include "x11/fullscreen_screens.h"
+#include "x11/dga_screen.h"
+#include "x11/window.h"
 
 namespace {
 
@@ -26,13 +27,18 @@ public:
     ~FullScreen() override;
 
     bool switch_to(XF86VidModeModeInfo &mode);
-    void show_on(std::unique_ptr<ScreenOutput> screen_output) { output = std::move(screen_output); }
+    void show_on(std::unique_ptr<Output> screen_output) { output = std::move(screen_output); }
+    // Puts the original mode back; the output must not be used after it.
+    void restore();
 
-    void present(const void *pixels, int width, int height, int pitch, const Format &format) override;
-    bool key() override;
+    void present(const void *pixels, int width, int height, int pitch, const Format &format) override
+    {
+        output->present(pixels, width, height, pitch, format);
+    }
+    void *free_picture_memory() override { return output->free_picture_memory(); }
+    bool key() override { return output->key(); }
 
 private:
-    [[noreturn]] void end_by_close();
     void give_back();
 
     Display *display;
@@ -40,10 +46,8 @@ private:
     XF86VidModeModeInfo original;
     int viewport_x, viewport_y;
     std::unique_ptr<ModeGuard> guard;
-    std::unique_ptr<ScreenOutput> output;
+    std::unique_ptr<Output> output;
     bool switched = false;
-    bool key_released = false;
-    bool close_requested = false;
 };
 
 FullScreen::FullScreen(Display *display, int screen, const XF86VidModeModeInfo &original, int viewport_x,
@@ -61,6 +65,11 @@ FullScreen::~FullScreen()
 void FullScreen::give_back()
 {
     output.reset();
+    restore();
+}
+
+void FullScreen::restore()
+{
     if (switched) {
         restore_mode(display, screen, original, viewport_x, viewport_y);
         switched = false;
@@ -81,39 +90,6 @@ bool FullScreen::switch_to(XF86VidModeModeInfo &mode)
     XF86VidModeSetViewPort(display, screen, 0, 0);
     XSync(display, False);
     return true;
-}
-
-void FullScreen::end_by_close()
-{
-    give_back();
-    std::fflush(nullptr);
-    _exit(0);
-}
-
-void FullScreen::present(const void *pixels, int width, int height, int pitch, const Format &format)
-{
-    if (close_requested)
-        end_by_close();
-    output->show(pixels, width, height, pitch, format);
-    output->poll(key_released, close_requested);
-    if (close_requested)
-        end_by_close();
-}
-
-bool FullScreen::key()
-{
-    if (key_released)
-        return true;
-    if (XQLength(display) == 0) {
-        pollfd watch{ConnectionNumber(display), POLLIN, 0};
-        if (::poll(&watch, 1, 0) <= 0)
-            return false;
-        if (XEventsQueued(display, QueuedAfterReading) == 0)
-            return false;
-    }
-    // A close request is acted on by the next present(), as in a window.
-    output->poll(key_released, close_requested);
-    return key_released;
 }
 
 // The mode in use, as a mode that can be switched back to.
@@ -149,7 +125,7 @@ bool has_extension(Display *display, const char *name)
 } // namespace
 
 std::unique_ptr<Output> open_fullscreen_output(const char *title, int width, int height,
-                                               const Options &options)
+                                               const Format &console_format, const Options &options)
 {
     if (geteuid() != 0)
         return nullptr;
@@ -187,10 +163,14 @@ std::unique_ptr<Output> open_fullscreen_output(const char *title, int width, int
     if (!switched)
         return nullptr;   // no fitting mode: a window it is (the display closes with `fullscreen`)
 
-    std::unique_ptr<ScreenOutput> output =
-        open_dga_screen(display, screen, width, height, mode_width, mode_height, format);
-    if (!output)
-        output = open_window_screen(display, screen, title, width, height, mode_width, mode_height, format);
+    std::unique_ptr<Output> output = open_dga_screen(display, screen, width, height, mode_width, mode_height, format);
+    if (!output) {
+        WindowMode mode{true, mode_width, mode_height};
+        FullScreen *owner = fullscreen.get();
+        // A close request ends the process from inside the window: the mode goes back first.
+        output = std::make_unique<X11Window>(display, false, title, width, height, console_format, 1, mode,
+                                             [owner] { owner->restore(); });
+    }
     fullscreen->show_on(std::move(output));
     return fullscreen;
 }

@@ -13,4 +13,4 @@
 // Returns null when full screen is not to be had, so the caller opens a
 // window instead. The original mode comes back however the process ends.
 std::unique_ptr<Output> open_fullscreen_output(const char *title, int width, int height,
-                                               const Options &options);
+                                               const Format &console_format, const Options &options);

@@ -8,10 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "platform/error.h"
 #include "pixels/scale.h"
 
@@ -24,103 +20,6 @@ int note_attach_failure(Display *, XErrorEvent *)
 {
     attach_failed = true;
     return 0;
-}
-
-// One row with each pixel repeated Scale times; the usual scales get a
-// loop the compiler can unroll.
-template <int Scale>
-void widen(const uint32_t *in, int width, uint32_t *out)
-{
-    for (int x = 0; x < width; x++)
-        for (int i = 0; i < Scale; i++)
-            out[x * Scale + i] = in[x];
-}
-
-#ifdef __SSE2__
-// The same four pixels at a time, every store a whole vector: the compiler
-// makes one store per pixel of the loop above, and at 3× the widening alone
-// costs as much as copying the row twice. SSE2 is part of every x86-64.
-template <>
-void widen<2>(const uint32_t *in, int width, uint32_t *out)
-{
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
-        auto *to = reinterpret_cast<__m128i *>(out + 2 * x);
-        _mm_storeu_si128(to, _mm_unpacklo_epi32(four, four));
-        _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(four, four));
-    }
-    for (; x < width; x++)
-        out[2 * x] = out[2 * x + 1] = in[x];
-}
-
-template <>
-void widen<3>(const uint32_t *in, int width, uint32_t *out)
-{
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
-        auto *to = reinterpret_cast<__m128i *>(out + 3 * x);
-        _mm_storeu_si128(to, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 0, 0, 0)));
-        _mm_storeu_si128(to + 1, _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 1, 1)));
-        _mm_storeu_si128(to + 2, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 2)));
-    }
-    for (; x < width; x++)
-        out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = in[x];
-}
-
-template <>
-void widen<4>(const uint32_t *in, int width, uint32_t *out)
-{
-    int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
-        auto *to = reinterpret_cast<__m128i *>(out + 4 * x);
-        _mm_storeu_si128(to, _mm_shuffle_epi32(four, _MM_SHUFFLE(0, 0, 0, 0)));
-        _mm_storeu_si128(to + 1, _mm_shuffle_epi32(four, _MM_SHUFFLE(1, 1, 1, 1)));
-        _mm_storeu_si128(to + 2, _mm_shuffle_epi32(four, _MM_SHUFFLE(2, 2, 2, 2)));
-        _mm_storeu_si128(to + 3, _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 3, 3, 3)));
-    }
-    for (; x < width; x++)
-        out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = out[4 * x + 3] = in[x];
-}
-#endif
-
-// Each pixel of a 32-bit picture as a scale × scale block: the first row of
-// each band widened in place, then copied under itself. This is what nearest
-// sampling at pixel centres gives for a whole-number scale, without the
-// per-pixel sampling. Plain stores on purpose: the server reads the image
-// right after, and finds it in the cache; streamed past the cache, it has to
-// come back from memory, which costs the server more than the stores save.
-void replicate(const void *pixels, int width, int height, int pitch, int scale, char *target, int target_pitch)
-{
-    size_t row_bytes = static_cast<size_t>(width) * scale * 4;
-    for (int y = 0; y < height; y++) {
-        const auto *in = reinterpret_cast<const uint32_t *>(static_cast<const char *>(pixels) +
-                                                            static_cast<size_t>(y) * pitch);
-        char *first = target + static_cast<size_t>(y) * scale * target_pitch;
-        auto *out = reinterpret_cast<uint32_t *>(first);
-        switch (scale) {
-        case 1:
-            std::memcpy(out, in, row_bytes);
-            break;
-        case 2:
-            widen<2>(in, width, out);
-            break;
-        case 3:
-            widen<3>(in, width, out);
-            break;
-        case 4:
-            widen<4>(in, width, out);
-            break;
-        default:
-            for (int x = 0; x < width; x++)
-                for (int i = 0; i < scale; i++)
-                    out[x * scale + i] = in[x];
-        }
-        for (int copy = 1; copy < scale; copy++)
-            std::memcpy(first + static_cast<size_t>(copy) * target_pitch, first, row_bytes);
-    }
 }
 
 // The end of a put of one segment into one drawable.
@@ -259,30 +158,27 @@ void X11Image::allocate_plain(Buffer &buffer, int w, int h)
     buffer.shared = false;
 }
 
-void *X11Image::picture_memory(int width, int height, const Format &source_format)
+void *X11Image::free_picture_memory(int width, int height, const Format &source_format)
 {
-    if (pictures[0].image)
-        return pictures[0].image->data;
-    if (!shm_usable || source_format != format)
-        return nullptr;
-    if (!allocate_shared(pictures[0], width, height)) {
-        shm_usable = false;
-        return nullptr;
+    if (!pictures[0].image) {
+        if (pictures_refused || !shm_usable || source_format != format ||
+            !allocate_shared(pictures[0], width, height)) {
+            pictures_refused = true;
+            return nullptr;
+        }
+        // The console's rows lie exactly width × bytes apart.
+        if (pictures[0].image->bits_per_pixel != format.bits() ||
+            pictures[0].image->bytes_per_line != width * format.bytes()) {
+            release(pictures[0]);
+            pictures_refused = true;
+            return nullptr;
+        }
+        // Without a second one, each frame waits for the server to read the first.
+        (void)allocate_shared(pictures[1], width, height);
     }
-    // The console's rows lie exactly width × bytes apart.
-    if (pictures[0].image->bits_per_pixel != format.bits() ||
-        pictures[0].image->bytes_per_line != width * format.bytes()) {
-        release(pictures[0]);
-        return nullptr;
-    }
-    // Without a second one, each frame waits for the server to read the first.
-    (void)allocate_shared(pictures[1], width, height);
-    return pictures[0].image->data;
-}
-
-void *X11Image::spare_picture_memory() const
-{
-    return pictures[0].image && pictures[1].image ? pictures[1].image->data : nullptr;
+    Buffer &free = pictures[pictures[1].image && last_picture == 0 ? 1 : 0];
+    wait_until_read(free);
+    return free.image->data;
 }
 
 int X11Image::picture_index(const void *pixels) const
@@ -291,19 +187,6 @@ int X11Image::picture_index(const void *pixels) const
         if (pictures[i].image && pixels == pictures[i].image->data)
             return i;
     return -1;
-}
-
-bool X11Image::being_read(const void *pixels) const
-{
-    int i = picture_index(pixels);
-    return i >= 0 && pictures[i].puts_unread > 0;
-}
-
-void X11Image::wait_until_read(const void *pixels)
-{
-    int i = picture_index(pixels);
-    if (i >= 0)
-        wait_until_read(pictures[i]);
 }
 
 void X11Image::wait_until_read(Buffer &buffer)
@@ -356,7 +239,7 @@ void X11Image::put_unwaited(Drawable drawable, GC gc, Buffer &buffer)
     buffer.puts_unread++;
 }
 
-X11Image::Buffer &X11Image::next_working(int w, int h, bool overlap)
+X11Image::Buffer &X11Image::next_working(int w, int h)
 {
     if (!working[0].image || working[0].image->width != w || working[0].image->height != h) {
         release(working[0]);
@@ -368,7 +251,7 @@ X11Image::Buffer &X11Image::next_working(int w, int h, bool overlap)
         }
     }
     // Without a second one, each frame waits for the server to read the first.
-    if (overlap && working[0].shared && !working[1].image && !working_single)
+    if (working[0].shared && !working[1].image && !working_single)
         working_single = !allocate_shared(working[1], w, h);
     Buffer &next = working[working[1].image ? working_next : 0];
     working_next = working[1].image ? 1 - working_next : 0;
@@ -377,23 +260,24 @@ X11Image::Buffer &X11Image::next_working(int w, int h, bool overlap)
 }
 
 void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int height, int pitch,
-                    const Format &source_format, int x, int y, int w, int h, bool until_taken)
+                    const Format &source_format, int x, int y, int w, int h)
 {
     last_x = x;
     last_y = y;
     int in_picture = picture_index(pixels);
+    if (in_picture >= 0)
+        last_picture = in_picture;
     if (in_picture >= 0 && w == width && h == height) {
         // The console's picture lies in the segment already.
         release(working[0]);
         release(working[1]);
-        if (until_taken || !pictures[1].image) {
+        if (!pictures[1].image) {
             put(drawable, gc, pictures[in_picture].image, true);
             return;
         }
         // The server tells when it has read it; meanwhile the next frame
         // goes into the other segment, once the server is done with that.
         put_unwaited(drawable, gc, pictures[in_picture]);
-        wait_until_read(pictures[1 - in_picture]);
         return;
     }
     if (!shm_usable && !swap_bytes && source_format == format && w == width && h == height) {
@@ -415,18 +299,12 @@ void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int
     }
 
     // While the server reads one image, the next frame goes into the other.
-    Buffer &target = next_working(w, h, !until_taken);
+    Buffer &target = next_working(w, h);
     XImage *image = target.image;
-    int scale = w / width;
-    if (source_format == format && format.bits() == 32 && w == width * scale && h == height * scale &&
-        image->bits_per_pixel == 32 && reinterpret_cast<uintptr_t>(pixels) % 4 == 0 && pitch % 4 == 0) {
-        replicate(pixels, width, height, pitch, scale, image->data, image->bytes_per_line);
-    } else {
-        // The same conversion that display_format_for() vouched for.
-        pixman_blit(pixels, width, height, pitch, source_format,
-                    image->data, w, h, image->bytes_per_line, format, 0, 0, w, h);
-    }
-    if (!until_taken && working[1].image)
+    // The same conversion that display_format_for() vouched for.
+    scale_picture(pixels, width, height, pitch, source_format, image->data, w, h, image->bytes_per_line, format,
+                  0, 0, w, h);
+    if (working[1].image)
         put_unwaited(drawable, gc, target);
     else
         put(drawable, gc, image, target.shared);

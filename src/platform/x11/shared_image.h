@@ -21,33 +21,25 @@ public:
     X11Image(const X11Image &) = delete;
     X11Image &operator=(const X11Image &) = delete;
 
-    // Shows the picture in the rectangle (x, y, w, h) of the drawable and
-    // returns once the server has taken it (the buffer is free again). With
-    // `until_taken` false, a picture that lies in one of two picture
-    // segments is only sent: the server may read it until being_read() says
-    // otherwise; the other segment is free again on return. A picture
-    // converted or scaled into a shared image is then only sent too, from
-    // one of two such images: the other one is filled next time.
+    // Shows the picture in the rectangle (x, y, w, h) of the drawable. A
+    // picture that lies in the shared picture memory, shown at its size, is
+    // only sent: the server may go on reading it after this returns, and
+    // free_picture_memory() waits for that. Any other picture is converted
+    // or scaled into one of two shared images, filled in turn, which the
+    // server reads while the next frame fills the other; without shared
+    // memory it is put with XPutImage and taken before this returns.
     void show(Drawable drawable, GC gc, const void *pixels, int width, int height, int pitch,
-              const Format &format, int x, int y, int w, int h, bool until_taken = true);
+              const Format &format, int x, int y, int w, int h);
     // Puts the last shown picture again, e.g. after an Expose.
     void repaint(Drawable drawable, GC gc);
 
-    // A shared image of width × height in the display's format, made once
-    // and kept while this lives, for the console to keep its picture in:
-    // show() of those pixels at that size only puts it. Null when the server
-    // cannot attach shared memory or the format is another.
-    void *picture_memory(int width, int height, const Format &format);
-    // A second image like that one, made along with it, so that one frame can
-    // be filled while the server still reads the other; null when there is
-    // only the one.
-    void *spare_picture_memory() const;
-
-    // Whether the server may still read the given picture memory.
-    bool being_read(const void *pixels) const;
-    // Returns once the server is done reading the given picture memory;
-    // other events stay queued.
-    void wait_until_read(const void *pixels);
+    // Shared memory for a picture of width × height in the display's format,
+    // rows width × bytes apart, that the server has finished reading: the one
+    // of two that was not shown last, so the next frame can be filled while
+    // the server reads the last. Until a show(), it is the same memory again.
+    // Null when the server cannot attach shared memory or the format is
+    // another; then it stays null.
+    void *free_picture_memory(int width, int height, const Format &format);
     // Takes note of an event that ends a put; false for any other event.
     bool note_event(const XEvent &event);
 
@@ -68,14 +60,14 @@ private:
     // Waits until the server has the picture unless `wait` is false; then a
     // shared one reports its completion and is read after put() returns.
     void put(Drawable drawable, GC gc, XImage *image, bool shared, bool wait = true);
+    // Returns once the server is done reading the buffer; other events stay queued.
     // put() of a shared buffer that is only sent, and counted until read.
     void put_unwaited(Drawable drawable, GC gc, Buffer &buffer);
     void wait_until_read(Buffer &buffer);
     int picture_index(const void *pixels) const;
     // The image a converted or scaled picture of w × h goes into next, free
-    // to be written; `overlap` asks for a second one to fill while the
-    // server reads the first.
-    Buffer &next_working(int w, int h, bool overlap);
+    // to be written.
+    Buffer &next_working(int w, int h);
 
     Display *display;
     Visual *visual;
@@ -93,6 +85,8 @@ private:
     // The console's own picture when it lives here: the first, and a second
     // one for the next frame while the server reads the first.
     Buffer pictures[2];
+    int last_picture = -1;          // which of the two was shown last
+    bool pictures_refused = false;  // none can be had: stop asking
     int completion_type = -1;       // the event type that tells a put has ended
 
     XImage *direct = nullptr;   // header over the console's own pixels

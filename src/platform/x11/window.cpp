@@ -1,93 +1,58 @@
-#include "output.h"
+#include "x11/window.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <string>
+#include <utility>
 
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "platform/error.h"
-#include "x11/placement.h"
 #include "x11/connection.h"
-#include "x11/fullscreen.h"
 #include "x11/shared_image.h"
 #include "x11/visual.h"
 
-namespace {
-
-class X11Window : public Output {
-public:
-    X11Window(const char *title, int width, int height, const Format &format, const Options &options);
-    ~X11Window() override;
-
-    void present(const void *pixels, int width, int height, int pitch, const Format &format) override;
-    void *picture_memory() override;
-    void *spare_picture_memory() override;
-    bool being_read(const void *memory) override { return image->being_read(memory); }
-    void wait_until_read(const void *memory) override { image->wait_until_read(memory); }
-    bool key() override;
-
-private:
-    void handle_queued_events(bool act_on_close);
-    void show_last_picture();
-    [[noreturn]] void end_by_close();
-
-    Display *display = nullptr;
-    Window window = 0;
-    GC gc = nullptr;
-    Atom wm_protocols = 0, wm_delete_window = 0;
-    int connection = -1;
-    std::unique_ptr<X11Image> image;
-    int console_width, console_height;
-    Format console_format;
-    int window_width = 0, window_height = 0;
-    Placement placement;
-    bool key_pressed = false;
-    bool close_requested = false;
-    long last_check = -1;   // coarse clock tick of the last look at the connection
-
-    // The last presented picture: the console's own storage (perhaps in the
-    // image's shared segment), which stays put while the output lives, so a
-    // resized window can be redrawn from it.
-    const void *pixels = nullptr;
-    int picture_width = 0, picture_height = 0, picture_pitch = 0;
-    Format picture_format;
-};
-
-X11Window::X11Window(const char *title, int width, int height, const Format &console_format,
-                     const Options &options)
-    : console_width(width), console_height(height), console_format(console_format)
+X11Window::X11Window(Display *display, bool owns_display, const char *title, int width, int height,
+                     const Format &format, int scale, const WindowMode &mode, std::function<void()> before_close)
+    : display(display), owns_display(owns_display), mode(mode), before_close(std::move(before_close)),
+      connection(ConnectionNumber(display)), console_width(width), console_height(height), console_format(format)
 {
-    display = open_display();
-    connection = ConnectionNumber(display);
+    create(title, scale > 0 ? scale : 1);
+}
+
+void X11Window::create(const char *title, int scale)
+{
     int screen = DefaultScreen(display);
     Visual *visual = DefaultVisual(display, screen);
     int depth = DefaultDepth(display, screen);
     Format format = default_visual_format_or_close(display, screen);
-
-    int scale = options.scale > 0 ? options.scale : 1;
-    window_width = width * scale;
-    window_height = height * scale;
 
     XSetWindowAttributes attributes;
     std::memset(&attributes, 0, sizeof attributes);
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.border_pixel = BlackPixel(display, screen);
     attributes.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask;
-    window = XCreateWindow(display, RootWindow(display, screen), 0, 0,
-                           static_cast<unsigned>(window_width), static_cast<unsigned>(window_height), 0,
-                           depth, InputOutput, visual, CWBackPixel | CWBorderPixel | CWEventMask,
-                           &attributes);
-
-    placement = fit_picture(window_width, window_height, width, height);
+    unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
+    if (mode.over_switched_mode) {
+        window_width = mode.mode_width;
+        window_height = mode.mode_height;
+        attributes.event_mask |= KeyReleaseMask;
+        // No window manager frame, placement or focus of its own.
+        attributes.override_redirect = True;
+        mask |= CWOverrideRedirect;
+        placement = {(window_width - console_width) / 2, (window_height - console_height) / 2, console_width,
+                     console_height};
+    } else {
+        window_width = console_width * scale;
+        window_height = console_height * scale;
+        placement = fit_picture(window_width, window_height, console_width, console_height);
+    }
+    window = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(window_width),
+                           static_cast<unsigned>(window_height), 0, depth, InputOutput, visual, mask, &attributes);
+    offers_memory = placement.width == console_width && placement.height == console_height;
 
     // Resizable: the picture is scaled to whatever size the user chooses.
     XSizeHints *size = XAllocSizeHints();
@@ -120,8 +85,7 @@ X11Window::X11Window(const char *title, int width, int height, const Format &con
     XFree(hints);
     XFree(class_hint);
     set_utf8_title(display, window, title);
-    wm_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    Atom wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &wm_delete_window, 1);
 
     gc = XCreateGC(display, window, 0, nullptr);
@@ -129,20 +93,37 @@ X11Window::X11Window(const char *title, int width, int height, const Format &con
     image = std::make_unique<X11Image>(display, visual, depth, format);
 
     // Frames put before the window is on screen would be lost.
-    XMapWindow(display, window);
+    XMapRaised(display, window);
     wait_until_mapped(display, window);
+    if (mode.over_switched_mode) {
+        // Keys come to us wherever the pointer is; the pointer stays inside, so
+        // the viewport does not pan across a larger virtual screen.
+        XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+        XGrabPointer(display, window, True, 0, GrabModeAsync, GrabModeAsync, window, None, CurrentTime);
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+    }
 }
 
 X11Window::~X11Window()
 {
     image.reset();
+    if (mode.over_switched_mode) {
+        XUngrabPointer(display, CurrentTime);
+        XUngrabKeyboard(display, CurrentTime);
+    }
     XFreeGC(display, gc);
     XDestroyWindow(display, window);
-    XCloseDisplay(display);
+    if (owns_display)
+        XCloseDisplay(display);
+    else
+        XSync(display, False);
 }
 
 void X11Window::end_by_close()
 {
+    if (before_close)
+        before_close();
     // Everything of a window goes with the connection when the process ends.
     std::fflush(nullptr);
     _exit(0);
@@ -158,13 +139,15 @@ void X11Window::show_last_picture()
 void X11Window::handle_queued_events(bool act_on_close)
 {
     bool resized = false, exposed = false;
+    int key_event = mode.over_switched_mode ? KeyRelease : KeyPress;
     while (XQLength(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        if (event.type == key_event) {
+            key_seen = true;
+            continue;
+        }
         switch (event.type) {
-        case KeyPress:
-            key_pressed = true;
-            break;
         case ClientMessage:
             if (is_close_request(display, event))
                 close_requested = true;
@@ -173,7 +156,7 @@ void X11Window::handle_queued_events(bool act_on_close)
             exposed = exposed || event.xexpose.count == 0;
             break;
         case ConfigureNotify:
-            if (event.xconfigure.window == window &&
+            if (event.xconfigure.window == window && !mode.over_switched_mode &&
                 (event.xconfigure.width != window_width || event.xconfigure.height != window_height)) {
                 window_width = event.xconfigure.width;
                 window_height = event.xconfigure.height;
@@ -214,31 +197,21 @@ void X11Window::present(const void *pixels, int width, int height, int pitch, co
     picture_height = height;
     picture_pitch = pitch;
     picture_format = format;
-    image->show(window, gc, pixels, width, height, pitch, format, placement.x, placement.y,
-                placement.width, placement.height, false);
+    show_last_picture();
     // What show() read from the server while it waited.
     handle_queued_events(true);
 }
 
-void *X11Window::picture_memory()
+void *X11Window::free_picture_memory()
 {
-    // Only a picture shown as it is; a scaled one is drawn into an image of
-    // the window's size anyway.
-    if (window_width != console_width || window_height != console_height)
+    if (!offers_memory)
         return nullptr;
-    return image->picture_memory(console_width, console_height, console_format);
-}
-
-void *X11Window::spare_picture_memory()
-{
-    if (window_width != console_width || window_height != console_height)
-        return nullptr;
-    return image->spare_picture_memory();
+    return image->free_picture_memory(console_width, console_height, console_format);
 }
 
 bool X11Window::key()
 {
-    if (key_pressed)
+    if (key_seen)
         return true;
     // Events that came with a frame are queued already, and present() has
     // looked at them. Beyond those, look at the connection once per tick of
@@ -259,16 +232,7 @@ bool X11Window::key()
         if (XEventsQueued(display, QueuedAfterReading) == 0)
             return false;
     }
+    // A close request is acted on by the next present().
     handle_queued_events(false);
-    return key_pressed;
-}
-
-} // namespace
-
-std::unique_ptr<Output> open_display_output(const char *title, int width, int height, const Format &format,
-                                            const Options &options)
-{
-    if (std::unique_ptr<Output> fullscreen = open_fullscreen_output(title, width, height, options))
-        return fullscreen;
-    return std::make_unique<X11Window>(title, width, height, format, options);
+    return key_seen;
 }

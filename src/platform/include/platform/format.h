@@ -29,3 +29,7 @@ private:
     bool direct_ = false;
     uint32_t r_ = 0, g_ = 0, b_ = 0, a_ = 0;
 };
+
+// 32-bit pixels 0x00RRGGBB, the top byte unused: the demo's pictures, and
+// what a truecolour picture file is loaded as.
+inline Format rgb32() { return Format(32, 0xff0000, 0xff00, 0xff, 0); }

@@ -1,0 +1,131 @@
+#include "x11/dga_screen.h"
+
+#include <poll.h>
+
+#include <cstring>
+
+#include <X11/Xutil.h>
+#include <X11/extensions/Xxf86dga.h>
+
+#include "pixels/convert.h"
+
+namespace {
+
+// DGA's own view of video memory, where the server can map it.
+class DirectScreen : public Output {
+public:
+    static std::unique_ptr<Output> open(Display *display, int screen, int width, int height,
+                                        int mode_width, int mode_height, const Format &format);
+    ~DirectScreen() override;
+    void present(const void *pixels, int width, int height, int pitch, const Format &format) override;
+    bool key() override;
+
+private:
+    void take_events();
+
+    Display *display = nullptr;
+    int screen = 0;
+    XDGADevice *device = nullptr;
+    Format format;
+    int event_base = 0;
+    int x = 0, y = 0;
+    bool key_released = false;
+};
+
+std::unique_ptr<Output> DirectScreen::open(Display *display, int screen, int width, int height,
+                                           int mode_width, int mode_height, const Format &format)
+{
+    // Opening the framebuffer only asks; on servers that cannot map video
+    // memory (no /dev/mem) it says no and nothing else happens.
+    if (!XDGAOpenFramebuffer(display, screen))
+        return nullptr;
+    int count = 0;
+    XDGAMode *modes = XDGAQueryModes(display, screen, &count);
+    int number = 0;
+    for (int i = 0; i < count && !number; i++)
+        if (modes[i].viewportWidth == mode_width && modes[i].viewportHeight == mode_height &&
+            modes[i].bitsPerPixel == format.bits() && static_cast<uint32_t>(modes[i].redMask) == format.r() &&
+            static_cast<uint32_t>(modes[i].greenMask) == format.g() &&
+            static_cast<uint32_t>(modes[i].blueMask) == format.b() && (modes[i].flags & XDGAPixmap) == 0)
+            number = modes[i].num;
+    if (modes)
+        XFree(modes);
+    XDGADevice *device = number ? XDGASetMode(display, screen, number) : nullptr;
+    if (!device || !device->data) {
+        if (device) {
+            XDGASetMode(display, screen, 0);
+            XFree(device);
+        }
+        XDGACloseFramebuffer(display, screen);
+        return nullptr;
+    }
+    auto direct = std::unique_ptr<DirectScreen>(new DirectScreen);
+    direct->display = display;
+    direct->screen = screen;
+    direct->device = device;
+    direct->format = format;
+    int error_base = 0;
+    XDGAQueryExtension(display, &direct->event_base, &error_base);
+    direct->x = (mode_width - width) / 2;
+    direct->y = (mode_height - height) / 2;
+    XDGASetViewport(display, screen, 0, 0, XDGAFlipRetrace);
+    XDGASelectInput(display, screen, KeyPressMask | KeyReleaseMask);
+    // The border stays black.
+    for (int row = 0; row < device->mode.imageHeight; row++)
+        std::memset(device->data + static_cast<size_t>(row) * device->mode.bytesPerScanline, 0,
+                    static_cast<size_t>(device->mode.bytesPerScanline));
+    return direct;
+}
+
+DirectScreen::~DirectScreen()
+{
+    XDGASetMode(display, screen, 0);
+    XFree(device);
+    XDGACloseFramebuffer(display, screen);
+    XSync(display, False);
+}
+
+void DirectScreen::present(const void *pixels, int width, int height, int pitch, const Format &source)
+{
+    unsigned char *target = device->data + static_cast<size_t>(y) * device->mode.bytesPerScanline +
+                   static_cast<size_t>(x) * (device->mode.bitsPerPixel / 8);
+    convert_picture(pixels, width, height, pitch, source, Palette(), target, width, height,
+                    device->mode.bytesPerScanline, format);
+    XDGASync(display, screen);
+    // What the sync read from the server.
+    take_events();
+}
+
+bool DirectScreen::key()
+{
+    if (key_released)
+        return true;
+    if (XQLength(display) == 0) {
+        pollfd watch{ConnectionNumber(display), POLLIN, 0};
+        if (::poll(&watch, 1, 0) <= 0)
+            return false;
+        if (XEventsQueued(display, QueuedAfterReading) == 0)
+            return false;
+    }
+    take_events();
+    return key_released;
+}
+
+void DirectScreen::take_events()
+{
+    while (XQLength(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == event_base + KeyRelease)
+            key_released = true;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Output> open_dga_screen(Display *display, int screen, int width, int height,
+                                              int mode_width, int mode_height, const Format &format)
+{
+    return DirectScreen::open(display, screen, width, height, mode_width, mode_height, format);
+}
+

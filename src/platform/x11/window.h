@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <X11/Xlib.h>
+
+#include "output.h"
+#include "x11/placement.h"
+
+class X11Image;
+
+// How the window stands on the screen.
+struct WindowMode {
+    // Over a switched video mode: a borderless window of the whole
+    // mode_width × mode_height screen that the window manager leaves alone,
+    // the picture centred at its own size, the keyboard and pointer held, and
+    // a key counted when it is released (its press may have started the run).
+    bool over_switched_mode = false;
+    int mode_width = 0, mode_height = 0;
+};
+
+// The console's pictures in a window on `display`. An ordinary window opens
+// `scale` times the picture's size, can be resized, and fits the picture to
+// whatever size it is given. A close request ends the process with status
+// 0, after `before_close` (which may not touch the window).
+class X11Window : public Output {
+public:
+    X11Window(Display *display, bool owns_display, const char *title, int width, int height,
+              const Format &format, int scale, const WindowMode &mode, std::function<void()> before_close = {});
+    ~X11Window() override;
+
+    X11Window(const X11Window &) = delete;
+    X11Window &operator=(const X11Window &) = delete;
+
+    void present(const void *pixels, int width, int height, int pitch, const Format &format) override;
+    void *free_picture_memory() override;
+    bool key() override;
+
+private:
+    void create(const char *title, int scale);
+    void handle_queued_events(bool act_on_close);
+    void show_last_picture();
+    [[noreturn]] void end_by_close();
+
+    Display *display;
+    bool owns_display;
+    WindowMode mode;
+    std::function<void()> before_close;
+    Window window = 0;
+    GC gc = nullptr;
+    int connection = -1;
+    std::unique_ptr<X11Image> image;
+    int console_width, console_height;
+    Format console_format;
+    int window_width = 0, window_height = 0;
+    Placement placement;
+    // The console may keep its picture in the image's shared memory: only
+    // where it is shown at its own size, as it was when the window opened.
+    bool offers_memory = false;
+    bool key_seen = false;
+    bool close_requested = false;
+    long last_check = -1;   // coarse clock tick of the last look at the connection
+
+    // The last presented picture: the console's own storage (perhaps in the
+    // image's shared memory), which the console leaves alone until the next
+    // present, so a resized window can be redrawn from it.
+    const void *pixels = nullptr;
+    int picture_width = 0, picture_height = 0, picture_pitch = 0;
+    Format picture_format;
+};
