@@ -12,5 +12,5 @@ void loadpng(const char *filename, Surface &surface)
 {
     // One step: the image kit decodes straight into a new surface, where an
     // Image held in between would only be copied over and dropped.
-    Image::load(filename, surface);
+    Image::decode_into(filename, surface);
 }

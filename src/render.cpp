@@ -132,8 +132,9 @@ void affimg(const shmil &blick, float crx, float cry, float crz, uint32_t *pixel
     if (x1b >= x2b || y1b >= y2b)
         return;
 
-    // The sampling of step 5, one table per call: the column term for each
-    // covered column and the row term for each covered row.
+    // Which texel each covered pixel samples, one table per call: for each
+    // covered column its distance into the box × 128 / the box's width, and
+    // likewise for each covered row.
     const int width = static_cast<int>(x2b - x1b);
     const int count = static_cast<int>(y2b - y1b);
     alignas(32) int32_t columns[320];

@@ -1,7 +1,5 @@
 #include "sprite.h"
 
-#include <sys/mman.h>
-
 #include <cstring>
 #include <string>
 
@@ -21,21 +19,6 @@ void check_picture(const Surface &surface, const char *builder)
         surface.format() != picture)
         throw Error(std::string(builder) +
                     ": the surface is not a 128x128 picture of 32-bit 0x00RRGGBB pixels");
-}
-
-// A record is written whole; where a first touch costs a fault a page (the
-// records are new memory at start-up), its pages are mapped in one call
-// first. Only a hint: without the call the faults come as before.
-void map_in(shmil &record)
-{
-#ifdef MADV_POPULATE_WRITE
-    const uintptr_t page = 4096;
-    uintptr_t first = (reinterpret_cast<uintptr_t>(&record) + page - 1) & ~(page - 1);
-    uintptr_t end = (reinterpret_cast<uintptr_t>(&record) + sizeof record) & ~(page - 1);
-    madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
-#else
-    (void)record;
-#endif
 }
 
 uint32_t saturated(uint32_t value, uint32_t limit) { return value > limit ? limit : value; }
@@ -67,7 +50,6 @@ void make_shad(Surface &couleur, Surface &shadow)
 void make_struct(shmil &record, Surface &truc, float x1, float x2, float y1, float y2)
 {
     check_picture(truc, "make_struct");
-    map_in(record);
     record.x1 = x1;
     record.x2 = x2;
     record.y1 = y1;
@@ -87,7 +69,6 @@ shmil make_struct(Surface &truc, float x1, float x2, float y1, float y2)
 void colorize(shmil &record, Surface &zozo, float x1, float y1, float x2, float y2, uint32_t color)
 {
     check_picture(zozo, "colorize");
-    map_in(record);
     record.x1 = x1;
     record.y1 = y1;
     record.x2 = x2;

@@ -123,7 +123,7 @@ const Kind kinds[] = {
     {"one_pixel", PNG_COLOR_TYPE_RGB, 8, true, 1, 1},
 };
 
-PngPicture spec_for(const Kind &kind)
+PngPicture picture_for(const Kind &kind)
 {
     PngPicture picture;
     picture.width = kind.width;
@@ -144,7 +144,7 @@ TEST_F(ImageTest, EveryKindLoadsIntoTheDemoFormat)
 {
     for (const Kind &kind : kinds) {
         SCOPED_TRACE(kind.name);
-        PngPicture picture = spec_for(kind);
+        PngPicture picture = picture_for(kind);
         std::string file = path(std::string(kind.name) + ".png");
         write_png(file, picture);
 
@@ -232,7 +232,7 @@ TEST_F(ImageTest, SizesThatDifferAreStretchedByTheRule)
 
     // 64 × 64 with alpha onto 128 × 128: every source pixel covers 2 × 2.
     std::string big = path("big.png");
-    PngPicture picture = spec_for({"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 64, 64});
+    PngPicture picture = picture_for({"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 64, 64});
     write_png(big, picture);
     std::vector<uint32_t> source = expected_words(picture);
     Surface surface(128, 128, demo_format());
@@ -244,7 +244,7 @@ TEST_F(ImageTest, SizesThatDifferAreStretchedByTheRule)
 
     // An indexed 200 × 150 picture onto 128 × 128 and 320 × 200.
     std::string odd = path("odd.png");
-    PngPicture indexed = spec_for({"index", PNG_COLOR_TYPE_PALETTE, 8, true, 200, 150});
+    PngPicture indexed = picture_for({"index", PNG_COLOR_TYPE_PALETTE, 8, true, 200, 150});
     write_png(odd, indexed);
     source = expected_words(indexed);
     for (int side : {128, 320}) {
@@ -308,7 +308,7 @@ TEST_F(ImageTest, FailuresLeaveTheSurfaceAlone)
 TEST_F(ImageTest, DamagedFilesAreErrors)
 {
     std::string good = path("good.png");
-    PngPicture good_picture = spec_for({"good", PNG_COLOR_TYPE_RGB, 8, false, 16, 16});
+    PngPicture good_picture = picture_for({"good", PNG_COLOR_TYPE_RGB, 8, false, 16, 16});
     write_png(good, good_picture);
     std::string bytes;
     {
@@ -382,7 +382,7 @@ TEST_F(ImageTest, ContentDecidesNotTheName)
 
 TEST_F(ImageTest, FormatArgumentChangesNothing)
 {
-    PngPicture picture = spec_for({"index", PNG_COLOR_TYPE_PALETTE, 4, false, 10, 6});
+    PngPicture picture = picture_for({"index", PNG_COLOR_TYPE_PALETTE, 4, false, 10, 6});
     std::string file = path("any.png");
     write_png(file, picture);
     Surface two(10, 6, demo_format());

@@ -22,15 +22,6 @@ constexpr size_t max_pixel_bytes = size_t(256) << 20;
 // Ancillary chunks are never larger than this; a bigger one is damage.
 constexpr png_alloc_size_t max_chunk_bytes = 8u << 20;
 
-// libpng's and zlib's working memory is the same few blocks for every
-// picture, the largest zlib's 32 KiB window. Taken from the heap, it would be
-// handed back to the system after each picture and faulted in afresh for
-// the next; one decode at a time uses this block instead, again and again.
-// What does not fit, or a decode while another holds the block, goes to the heap.
-alignas(16) unsigned char scratch[96 << 10];
-size_t scratch_used = 0;
-bool scratch_held = false;
-
 // Everything one decode holds. libpng leaves a failing call by longjmp,
 // which skips C++ destructors in the frames it crosses, so whatever is
 // acquired after setjmp lives here, in an object that outlives the jump and
@@ -43,7 +34,8 @@ struct Decoder {
     unsigned char *pixels = nullptr;
     png_bytep *rows = nullptr;
     std::string failure; // libpng's reason, for the damaged-file message
-    bool holds_scratch = false;
+    // libpng's and zlib's working memory is the same few blocks for every picture.
+    ScratchHold scratch;
 
     Decoder() = default;
     Decoder(const Decoder &) = delete;
@@ -52,8 +44,6 @@ struct Decoder {
     {
         if (png)
             png_destroy_read_struct(&png, info ? &info : nullptr, end ? &end : nullptr);
-        if (holds_scratch)
-            scratch_held = false;
         delete[] rows;
         delete[] pixels;
         if (file)
@@ -70,47 +60,36 @@ struct Picture {
     uint32_t palette[256] = {};
 };
 
-const Format &in_place_format()
-{
-    static const Format format = rgb32();
-    return format;
-}
-
 // The pixels of `surface` when a truecolour picture of this size may be
 // decoded straight into them, as 32-bit words: into the 0x00RRGGBB format
 // the 24-bit picture converts with its top byte 0, which is what the filler
 // gives, and the 32-bit one (alpha on top) is that format already, copied
 // unchanged. A surface that holds anything yet must not see a picture that
-// may still fail half-way, so only a new one qualifies.
-unsigned char *in_place_pixels(Surface *surface, png_uint_32 width, png_uint_32 height)
+// may still fail half-way, so only a new one qualifies: `unwritten` is its
+// pixels while nothing has been written into it, otherwise null.
+unsigned char *in_place_pixels(Surface *surface, unsigned char *unwritten, png_uint_32 width, png_uint_32 height)
 {
     if (!surface || png_uint_32(surface->width()) != width || png_uint_32(surface->height()) != height ||
-        surface->format() != in_place_format() || size_t(surface->pitch()) != size_t(width) * 4)
+        surface->format() != rgb32() || size_t(surface->pitch()) != size_t(width) * 4)
         return nullptr;
-    return surface->unwritten_pixels();
+    return unwritten;
 }
 
 enum class Outcome { done, damaged, greyscale, too_large, no_memory };
 
 png_voidp allocate(png_structp png, png_alloc_size_t size)
 {
-    const auto *decoder = static_cast<const Decoder *>(png_get_mem_ptr(png));
-    size_t rounded = (size + 15) & ~size_t(15);
-    if (decoder && decoder->holds_scratch && size > 0 && rounded <= sizeof scratch - scratch_used) {
-        void *block = scratch + scratch_used;
-        scratch_used += rounded;
+    auto *decoder = static_cast<Decoder *>(png_get_mem_ptr(png));
+    if (void *block = decoder ? decoder->scratch.allocate(size) : nullptr)
         return block;
-    }
     return std::malloc(size);
 }
 
 // A block of the scratch is given back with all of it when the decode ends.
 void release(png_structp, png_voidp block)
 {
-    auto *bytes = static_cast<unsigned char *>(block);
-    if (bytes >= scratch && bytes < scratch + sizeof scratch)
-        return;
-    std::free(block);
+    if (!ScratchHold::owns(block))
+        std::free(block);
 }
 
 [[noreturn]] void on_error(png_structp png, png_const_charp message)
@@ -133,7 +112,7 @@ void on_warning(png_structp, png_const_charp) {}
 // a destructor may be alive in this frame across a libpng call: a longjmp
 // lands back in the setjmp below, and everything it has to release is held
 // by the decoder.
-Outcome decode(Decoder &decoder, Picture &picture, Surface *in_place)
+Outcome decode(Decoder &decoder, Picture &picture, Surface *in_place, unsigned char *unwritten)
 {
     if (setjmp(png_jmpbuf(decoder.png)))
         return Outcome::damaged;
@@ -193,7 +172,7 @@ Outcome decode(Decoder &decoder, Picture &picture, Surface *in_place)
         size_t(width) * height * samples > max_pixel_bytes)
         return Outcome::too_large;
 
-    unsigned char *destination = picture.indexed ? nullptr : in_place_pixels(in_place, width, height);
+    unsigned char *destination = picture.indexed ? nullptr : in_place_pixels(in_place, unwritten, width, height);
     if (destination && samples == 3)
         png_set_filler(decoder.png, 0, PNG_FILLER_AFTER);
 
@@ -214,9 +193,7 @@ Outcome decode(Decoder &decoder, Picture &picture, Surface *in_place)
     }
 
     if (!destination) {
-        decoder.pixels = new (std::nothrow) unsigned char[pitch * height];
-        if (decoder.pixels)
-            map_in(decoder.pixels, pitch * height);
+        decoder.pixels = new_block_written_whole(pitch * height);
         destination = decoder.pixels;
     }
     decoder.rows = new (std::nothrow) png_bytep[height];
@@ -236,7 +213,8 @@ Outcome decode(Decoder &decoder, Picture &picture, Surface *in_place)
 }
 
 // Reads the whole file, into `in_place` where decode() may; throws Error.
-void read(const char *filename, Decoder &decoder, Picture &picture, Surface *in_place)
+void read(const char *filename, Decoder &decoder, Picture &picture, Surface *in_place,
+          unsigned char *unwritten)
 {
     decoder.file = std::fopen(filename, "rb");
     if (!decoder.file)
@@ -247,11 +225,6 @@ void read(const char *filename, Decoder &decoder, Picture &picture, Surface *in_
         png_sig_cmp(signature, 0, sizeof signature) != 0)
         throw Error("Titan - Unsupported file format");
 
-    if (!scratch_held) {
-        scratch_held = true;
-        scratch_used = 0;
-        decoder.holds_scratch = true;
-    }
     decoder.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &decoder, on_error, on_warning, &decoder,
                                            allocate, release);
     if (decoder.png)
@@ -261,7 +234,7 @@ void read(const char *filename, Decoder &decoder, Picture &picture, Surface *in_
     if (!decoder.end)
         throw Error("Titan error - Could not allocate PNG structures");
 
-    switch (decode(decoder, picture, in_place)) {
+    switch (decode(decoder, picture, in_place, unwritten)) {
     case Outcome::done:
         break;
     case Outcome::damaged:
@@ -284,7 +257,7 @@ Image::Image(const char *filename, Surface *in_place)
 {
     Decoder decoder;
     Picture picture;
-    read(filename, decoder, picture, in_place);
+    read(filename, decoder, picture, in_place, in_place ? in_place->unwritten_pixels() : nullptr);
     if (picture.in_place) {
         in_place->filled();
         in_place_ = true;
@@ -308,7 +281,12 @@ Image::Image(const char *filename, Surface *in_place)
 
 void Image::load(const char *filename, BaseSurface &surface)
 {
-    Image image(filename, dynamic_cast<Surface *>(&surface));
+    Image(filename).copy(surface);
+}
+
+void Image::decode_into(const char *filename, Surface &surface)
+{
+    Image image(filename, &surface);
     if (!image.in_place_)
         image.copy(surface);
 }

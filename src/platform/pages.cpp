@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -84,8 +85,6 @@ void put_heap_on_large_pages()
 void put_heap_on_large_pages() {}
 #endif
 
-} // namespace
-
 void map_in(void *block, size_t size)
 {
 #ifdef MADV_POPULATE_WRITE
@@ -100,8 +99,49 @@ void map_in(void *block, size_t size)
 #endif
 }
 
-void prefer_large_pages()
+// zlib's 32 KiB window is the largest of the decoder's blocks.
+alignas(16) unsigned char scratch[96 << 10];
+size_t scratch_used = 0;
+bool scratch_taken = false;
+
+} // namespace
+
+uint8_t *new_block_written_whole(size_t size)
 {
-    static const bool done = (put_heap_on_large_pages(), true);
-    (void)done;
+    static const bool prepared = (put_heap_on_large_pages(), true);
+    (void)prepared;
+    auto *block = new (std::nothrow) uint8_t[size];
+    if (block)
+        map_in(block, size);
+    return block;
+}
+
+ScratchHold::ScratchHold()
+{
+    if (!scratch_taken) {
+        scratch_taken = held = true;
+        scratch_used = 0;
+    }
+}
+
+ScratchHold::~ScratchHold()
+{
+    if (held)
+        scratch_taken = false;
+}
+
+void *ScratchHold::allocate(size_t size)
+{
+    size_t rounded = (size + 15) & ~size_t(15);
+    if (!held || size == 0 || rounded > sizeof scratch - scratch_used)
+        return nullptr;
+    void *block = scratch + scratch_used;
+    scratch_used += rounded;
+    return block;
+}
+
+bool ScratchHold::owns(const void *block)
+{
+    const auto *bytes = static_cast<const unsigned char *>(block);
+    return bytes >= scratch && bytes < scratch + sizeof scratch;
 }

@@ -31,14 +31,11 @@ Surface::Surface(int width, int height, const Format &format)
     : width_(width), height_(height), pitch_(pitch_for(width, height, format)), format_(format)
 {
     size_t size = static_cast<size_t>(pitch_) * height;
-    // The pictures and records made at start-up are new memory, written whole.
-    prefer_large_pages();
-    owned_.reset(new (std::nothrow) uint8_t[size]);
+    // Written whole soon after it is made, by a load or a clear.
+    owned_.reset(new_block_written_whole(size));
     if (!owned_)
         throw Error("could not allocate surface pixels");
     pixels_ = owned_.get();
-    // Written whole soon after it is made, by a load or a clear.
-    map_in(pixels_, size);
 }
 
 Surface::Surface(int width, int height, const Format &format, void *pixels)

@@ -23,10 +23,12 @@ public:
 
     // The picture of a file onto the whole surface: the result, the errors
     // and the surface left alone by every one of them, all as an Image of
-    // the file copied onto it. A new Surface of the picture's size in the
-    // 32-bit 0x00RRGGBB format takes a truecolour picture straight from the
-    // decoder, with no picture in between.
+    // the file copied onto it.
     static void load(const char *filename, BaseSurface &surface);
+    // The same, faster where it can be: a new Surface (nothing written into
+    // it yet) of the picture's size in the rgb32() format takes a truecolour
+    // picture straight from the decoder, with no picture in between.
+    static void decode_into(const char *filename, Surface &surface);
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -60,15 +60,16 @@ public:
     const Format &format() const override { return format_; }
     bool locked() const { return locked_; }
 
-    // For a loader that writes every pixel in place: the pixels while the
-    // surface is as it was made (nothing written into it, nothing lent out),
-    // otherwise null. The loader calls filled() once they hold the whole
-    // picture; one that fails on the way calls nothing, and the surface then
+private:
+    // Image::decode_into() writes every pixel in place: it takes the pixels
+    // while the surface is as it was made (nothing written into it, nothing
+    // lent out), otherwise null, and calls filled() once they hold the whole
+    // picture. One that fails on the way calls nothing, and the surface then
     // still reads as all 0.
+    friend class Image;
     uint8_t *unwritten_pixels() { return unwritten_ ? pixels_ : nullptr; }
     void filled() { unwritten_ = false; }
 
-private:
     // Most surfaces are filled whole right after they are made, so their
     // memory is cleared only when something looks at it first.
     void clear_if_unwritten();
