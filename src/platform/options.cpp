@@ -72,8 +72,17 @@ bool apply_option(Options &options, const std::string &text)
         options.fps = static_cast<int>(number);
         return true;
     }
+    if (option == "fullscreen") {
+        options.fullscreen = true;
+        return true;
+    }
+    if (name == "scale" && value == "auto") {
+        options.scale_auto = true;
+        return true;
+    }
     if (name == "scale" && parse_number(value, 1, 16, number)) {
         options.scale = static_cast<int>(number);
+        options.scale_auto = false;
         return true;
     }
     return false;

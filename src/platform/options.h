@@ -10,6 +10,8 @@ struct Options {
     bool dga_pedantic = false;  // "dga pedantic init": full screen may use a larger mode
     int fps = 0;                // "fps N": present at most N frames a second (0: unpaced)
     int scale = 1;              // "scale N": window N times larger
+    bool scale_auto = false;    // "scale auto": the largest N that fits 85 % of the screen
+    bool fullscreen = false;    // "fullscreen": the window covers the screen, for any user
 };
 
 // Applies one option ("name" or "name value"); returns whether it was understood.
