@@ -1,5 +1,6 @@
 // data/ holds what tools/make_assets draws, in the sizes and kinds the demo
-// reads, and a camera path that reads whole.
+// reads, and a camera path that reads whole; packaging/icons/ holds the
+// icons it draws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +113,32 @@ TEST(Data, TheCameraPathReadsToItsFinalFlag)
     while (numbers >> word)
         words++;
     EXPECT_EQ(words, keyframes * 7 + 1);
+}
+
+TEST(Icons, AreWhatTheGeneratorDraws)
+{
+    std::string fresh = make_temp_dir("icons");
+    std::string command = "'" + generator() + "' --icons '" + fresh + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    for (int size : {48, 128, 256}) {
+        std::string name = "dorbo3-" + std::to_string(size) + ".png";
+        SCOPED_TRACE(name);
+        PngFile committed = read_png(std::string(DORBO3_SOURCE_DIR) + "/packaging/icons/" + name);
+        PngFile drawn = read_png(fresh + "/" + name);
+        EXPECT_EQ(committed.width, size);
+        EXPECT_EQ(committed.height, size);
+        EXPECT_EQ(committed.colour_type, 6);
+        EXPECT_EQ(committed.bit_depth, 8);
+        EXPECT_TRUE(committed.pixels == drawn.pixels) << "packaging/icons/ differs from the generator's output";
+
+        // A round head on a clear ground: the corners are transparent, the
+        // middle (the face between the eyes) is opaque.
+        auto alpha = [&](int x, int y) { return committed.pixels[static_cast<size_t>(y) * size + x] >> 24; };
+        for (auto [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}})
+            EXPECT_EQ(alpha(x, y), 0u) << "corner " << x << "," << y;
+        EXPECT_EQ(alpha(size / 2, size / 2), 0xffu);
+    }
 }
 
 } // namespace

@@ -100,13 +100,19 @@ png_byte quantise(double v)
 
 } // namespace
 
-void write_png(const std::string &path, const Picture &picture)
+namespace {
+
+void write_png(const std::string &path, const Picture &picture, const std::vector<double> *opacity)
 {
-    std::vector<png_byte> bytes(static_cast<size_t>(picture.width) * picture.height * 3);
+    const int channels = opacity ? 4 : 3;
+    std::vector<png_byte> bytes(static_cast<size_t>(picture.width) * picture.height * channels);
     for (size_t i = 0; i < picture.pixels.size(); i++) {
-        bytes[i * 3] = quantise(picture.pixels[i].r);
-        bytes[i * 3 + 1] = quantise(picture.pixels[i].g);
-        bytes[i * 3 + 2] = quantise(picture.pixels[i].b);
+        png_byte *out = &bytes[i * channels];
+        out[0] = quantise(picture.pixels[i].r);
+        out[1] = quantise(picture.pixels[i].g);
+        out[2] = quantise(picture.pixels[i].b);
+        if (opacity)
+            out[3] = quantise(255 * (*opacity)[i]);
     }
     FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -119,13 +125,25 @@ void write_png(const std::string &path, const Picture &picture)
         throw std::runtime_error("libpng failed on " + path);
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, picture.width, picture.height, 8,
+                 opacity ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < picture.height; y++)
-        png_write_row(png, &bytes[static_cast<size_t>(y) * picture.width * 3]);
+        png_write_row(png, &bytes[static_cast<size_t>(y) * picture.width * channels]);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     if (std::fclose(file) != 0)
         throw std::runtime_error("cannot write " + path);
+}
+
+} // namespace
+
+void write_png(const std::string &path, const Picture &picture) { write_png(path, picture, nullptr); }
+
+void write_png(const std::string &path, const Picture &picture, const std::vector<double> &opacity)
+{
+    if (opacity.size() != picture.pixels.size())
+        throw std::runtime_error("an opacity for each pixel is needed for " + path);
+    write_png(path, picture, &opacity);
 }

@@ -75,6 +75,15 @@ double segment_distance(Point a, Point b, double x, double y);
 
 // 8-bit truecolour PNG (colour type 2), no alpha.
 void write_png(const std::string &path, const Picture &picture);
+// 8-bit truecolour PNG with alpha (colour type 6); `opacity` holds 0 … 1 a pixel.
+void write_png(const std::string &path, const Picture &picture, const std::vector<double> &opacity);
+
+// The round parts, in the 128 × 128 pictures' terms: the grey level of the
+// lit ball at (u, v) (radius 1), and by the distance d from the picture's
+// centre, the ball's transparency (0 opaque … 1) and the hood rim's opacity.
+double ball_level(double u, double v);
+double disc_transparency(double d);
+double rim_opacity(double d);
 
 // The thirteen pictures.
 Picture snow_colour();
@@ -88,3 +97,10 @@ Picture coat_colour();
 Picture coat_mask();
 Picture rock();
 Picture splash(int stage);   // 1, 2 or 3; each holds the earlier ones
+
+// The program's icon, `size` pixels square, and how opaque each pixel is.
+struct Icon {
+    Picture picture;
+    std::vector<double> opacity;
+};
+Icon icon(int size);

@@ -48,37 +48,45 @@ double fold(double a)
 
 } // namespace
 
-// The shading of a ball lit from the upper left, as grey: every tinted round
-// part adds its tint to this level, so it stays mostly dark to middle grey.
-Picture ball_shading()
+// The shading of a ball lit from the upper left, as a grey level at (u, v),
+// the ball's radius being 1: every tinted round part adds its tint to this
+// level, so it stays mostly dark to middle grey.
+double ball_level(double u, double v)
 {
-    Picture picture(128, 128, black);
     const double lx = -0.45, ly = -0.55, lz = 0.70;
     double ll = std::sqrt(lx * lx + ly * ly + lz * lz);
     double hx = lx / ll, hy = ly / ll, hz = lz / ll + 1;
     double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
+    double r2 = u * u + v * v;
+    double nx = u, ny = v, nz = 0;
+    if (r2 < 1) {
+        nz = std::sqrt(1 - r2);
+    } else {
+        double r = std::sqrt(r2);
+        nx = u / r;
+        ny = v / r;
+    }
+    double diffuse = (nx * lx + ny * ly + nz * lz) / ll;
+    if (diffuse < 0)
+        diffuse = 0;
+    double specular = (nx * hx + ny * hy + nz * hz) / hl;
+    if (specular < 0)
+        specular = 0;
+    double s2 = specular * specular, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    double glint = s16 * s8 * s4;
+    return 14 + 76 * diffuse + 150 * glint;
+}
+
+double disc_transparency(double d) { return smoothstep(59.5, 63.5, d); }
+
+double rim_opacity(double d) { return (1 - smoothstep(62, 64, d)) * smoothstep(47, 50.5, d); }
+
+Picture ball_shading()
+{
+    Picture picture(128, 128, black);
     for (int y = 0; y < 128; y++)
-        for (int x = 0; x < 128; x++) {
-            double u = (x + 0.5 - 64) / 62, v = (y + 0.5 - 64) / 62;
-            double r2 = u * u + v * v;
-            double nx = u, ny = v, nz = 0;
-            if (r2 < 1) {
-                nz = std::sqrt(1 - r2);
-            } else {
-                double r = std::sqrt(r2);
-                nx = u / r;
-                ny = v / r;
-            }
-            double diffuse = (nx * lx + ny * ly + nz * lz) / ll;
-            if (diffuse < 0)
-                diffuse = 0;
-            double specular = (nx * hx + ny * hy + nz * hz) / hl;
-            if (specular < 0)
-                specular = 0;
-            double s2 = specular * specular, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
-            double glint = s16 * s8 * s4;
-            picture.at(x, y) = grey(14 + 76 * diffuse + 150 * glint);
-        }
+        for (int x = 0; x < 128; x++)
+            picture.at(x, y) = grey(ball_level((x + 0.5 - 64) / 62, (y + 0.5 - 64) / 62));
     return picture;
 }
 
@@ -88,7 +96,7 @@ Picture ball_mask()
     Picture picture(128, 128, white);
     for (int y = 0; y < 128; y++)
         for (int x = 0; x < 128; x++)
-            picture.at(x, y) = grey(255 * smoothstep(59.5, 63.5, distance_from_centre(x + 0.5, y + 0.5)));
+            picture.at(x, y) = grey(255 * disc_transparency(distance_from_centre(x + 0.5, y + 0.5)));
     return picture;
 }
 
@@ -97,11 +105,8 @@ Picture hood_rim_mask()
 {
     Picture picture(128, 128, white);
     for (int y = 0; y < 128; y++)
-        for (int x = 0; x < 128; x++) {
-            double d = distance_from_centre(x + 0.5, y + 0.5);
-            double ring = (1 - smoothstep(62, 64, d)) * smoothstep(47, 50.5, d);
-            picture.at(x, y) = grey(255 * (1 - ring));
-        }
+        for (int x = 0; x < 128; x++)
+            picture.at(x, y) = grey(255 * (1 - rim_opacity(distance_from_centre(x + 0.5, y + 0.5))));
     return picture;
 }
 

@@ -1,6 +1,9 @@
-// Draws the demo's thirteen pictures into a directory:
-//   make_assets DIR
-// The output depends on this source alone, so data/ can be checked against it.
+// Draws the demo's thirteen pictures, or the program's icons, into a directory:
+//   make_assets DIR             the pictures of data/
+//   make_assets --icons DIR     dorbo3-48.png, dorbo3-128.png, dorbo3-256.png
+//                               (packaging/icons/)
+// The output depends on this source alone, so the committed files can be
+// checked against it.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -9,12 +12,20 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+    const bool icons = argc == 3 && std::string(argv[1]) == "--icons";
+    if (argc != 2 && !icons) {
+        std::fprintf(stderr, "usage: %s [--icons] DIRECTORY\n", argv[0]);
         return 2;
     }
-    const std::string dir = argv[1];
+    const std::string dir = argv[argc - 1];
     try {
+        if (icons) {
+            for (int size : {48, 128, 256}) {
+                Icon drawn = icon(size);
+                write_png(dir + "/dorbo3-" + std::to_string(size) + ".png", drawn.picture, drawn.opacity);
+            }
+            return 0;
+        }
         write_png(dir + "/neige.color.png", snow_colour());
         write_png(dir + "/neige.shadow.png", snow_mask());
         write_png(dir + "/fly_spr_col.png", fly_colour());
