@@ -1,16 +1,23 @@
 #!/bin/bash
 # Installs the Debian packages that dorbo3 needs: "build" for playing,
-# "test" for the whole test suite. As root it runs apt-get; otherwise it
-# prints the apt-get line to run and fails if anything is missing.
+# "video" for tools/play.sh --video and --preview, "test" for the whole test
+# suite. As root it runs apt-get; otherwise it prints the apt-get line to run
+# and fails if anything is missing.
 set -euo pipefail
 
 build_packages="cmake g++ make pkg-config libpng-dev libx11-dev libxext-dev libxxf86dga-dev libxxf86vm-dev libpixman-1-dev"
-test_packages="googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-xlib clang libclang-rt-14-dev llvm valgrind xserver-xorg-core xserver-xorg-video-dummy"
+video_packages="ffmpeg webp"
+test_packages="$video_packages googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-xlib clang libclang-rt-14-dev llvm valgrind xserver-xorg-core xserver-xorg-video-dummy"
 
-wanted="$build_packages"
-if [ "${1:-build}" = test ]; then
-    wanted="$wanted $test_packages"
-fi
+case "${1:-build}" in
+build) wanted="$build_packages" ;;
+video) wanted="$build_packages $video_packages" ;;
+test) wanted="$build_packages $test_packages" ;;
+*)
+    echo "deps.sh: unknown package set '$1' (build, video or test)" >&2
+    exit 1
+    ;;
+esac
 
 missing=""
 for package in $wanted; do
