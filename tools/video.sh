@@ -110,6 +110,7 @@ if [ "$preview" = 1 ]; then
         die "img2webp failed to write the preview: $(tail -n 1 "$work/img2webp.log")"
     mv -f "$part" "$out"
     part=""
+    echo "wrote $out: ${#shown[@]} of the $count frames at 640×400, looping"
     exit 0
 fi
 
