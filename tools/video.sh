@@ -39,6 +39,7 @@ out="$(realpath -m "$out")"
 [ ! -d "$out" ] || die "cannot write $out: it is a directory"
 
 if [ -n "${DORBO3:-}" ]; then
+    [ -f "$DORBO3" ] && [ -x "$DORBO3" ] || die "cannot record with DORBO3=$DORBO3: it is not a program"
     program="$(realpath "$DORBO3")"
 else
     "$root/tools/deps.sh" video
@@ -67,11 +68,12 @@ chmod "$(printf %o $((0666 & ~0$(umask))))" "$part"
 
 on_terminal() { [ -t 2 ]; }
 
-# Unpaced, whatever the option files say: the timing of the result comes
-# from the frame counts below, never from the clock.
+# Unpaced: the timing of the result comes from the frame counts below, never
+# from the clock. HOME is a scratch folder so that option files of the user
+# (a "key N" would cut the flight short) do not change the run.
 on_terminal && printf 'recording the run…' >&2
 frames="$work/frames"
-(cd "$root/data" && PTC_OPTIONS="headless;fps 0;record $frames" "$program") >/dev/null 2>"$work/run.err" ||
+(cd "$root/data" && HOME="$work" PTC_OPTIONS="headless;fps 0;record $frames" "$program") >/dev/null 2>"$work/run.err" ||
     die "dorbo3 failed while recording the run: $(tail -n 1 "$work/run.err")"
 count=$(find "$frames" -name '[0-9][0-9][0-9][0-9][0-9][0-9].png' | wc -l)
 on_terminal && printf '\r\033[Krecorded %d frames\n' "$count" >&2
@@ -115,16 +117,16 @@ if [ "$preview" = 1 ]; then
 fi
 
 # The encoder reads a numbered sequence in which a held frame is linked once
-# for each 1/60 s it stays up; source[n] is the recorded frame that output
+# for each 1/60 s it stays up; shows[n] is the recorded frame that output
 # frame n shows, for the progress line.
 sequence="$work/sequence"
 mkdir "$sequence"
-source=(0)
+shows=(0)
 for ((k = 1; k <= count; k++)); do
     copies=$((1 + ${pause_ms[$k]:-0} * 60 / 1000))
     for ((c = 0; c < copies; c++)); do
-        source+=("$k")
-        ln "$(frame "$k")" "$(printf '%s/%06d.png' "$sequence" $((${#source[@]} - 1)))"
+        shows+=("$k")
+        ln "$(frame "$k")" "$(printf '%s/%06d.png' "$sequence" $((${#shows[@]} - 1)))"
     done
 done
 
@@ -150,8 +152,8 @@ show_progress() {
         case "$line" in
         frame=*)
             done_frames="${line#frame=}"
-            if on_terminal && [ "$done_frames" -gt 0 ] && [ "$done_frames" -lt "${#source[@]}" ]; then
-                printf '\r\033[Kencoding: frame %d of %d' "${source[$done_frames]}" "$count" >&2
+            if on_terminal && [ "$done_frames" -gt 0 ] && [ "$done_frames" -lt "${#shows[@]}" ]; then
+                printf '\r\033[Kencoding: frame %d of %d' "${shows[$done_frames]}" "$count" >&2
             fi
             ;;
         esac
@@ -168,7 +170,7 @@ if ! ffmpeg -nostdin -v error -nostats -progress pipe:1 -framerate 60 -i "$seque
 fi
 mv -f "$part" "$out"
 part=""
-total=$((${#source[@]} - 1))
+total=$((${#shows[@]} - 1))
 printf 'wrote %s: the %d recorded frames and the pauses, %d frames at 60 a second (%d.%02d s)\n' \
     "$out" "$count" "$total" $((total / 60)) $((total * 100 / 60 % 100))
 exit 0
