@@ -1,20 +1,24 @@
 #!/bin/bash
 # Installs the Debian packages that dorbo3 needs: "build" for playing,
-# "package" for making its Debian package, "test" for the whole test suite.
-# As root it runs apt-get; otherwise it prints the apt-get line to run and
-# fails if anything is missing.
+# "package" for making its Debian package, "video" for tools/play.sh --video
+# and --preview, "test" for the whole test suite. As root it runs apt-get;
+# otherwise it prints the apt-get line to run and fails if anything is missing.
 set -euo pipefail
 
 build_packages="cmake g++ make pkg-config libpng-dev libx11-dev libxext-dev libxxf86dga-dev libxxf86vm-dev libpixman-1-dev"
 package_packages="dpkg-dev"
+video_packages="ffmpeg webp"
 test_packages="googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-xlib clang libclang-rt-14-dev llvm valgrind xserver-xorg-core xserver-xorg-video-dummy lintian desktop-file-utils man-db"
 
-wanted="$build_packages"
 case "${1:-build}" in
-build) ;;
-package) wanted="$wanted $package_packages" ;;
-test) wanted="$wanted $package_packages $test_packages" ;;
-*) echo "deps.sh: unknown set '$1' (build, package or test)" >&2; exit 2 ;;
+build) wanted="$build_packages" ;;
+package) wanted="$build_packages $package_packages" ;;
+video) wanted="$build_packages $video_packages" ;;
+test) wanted="$build_packages $package_packages $video_packages $test_packages" ;;
+*)
+    echo "deps.sh: unknown package set '$1' (build, package, video or test)" >&2
+    exit 2
+    ;;
 esac
 
 missing=""

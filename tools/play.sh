@@ -4,8 +4,19 @@
 #   tools/play.sh --contact-sheet [OUT.png]
 #                                    no X needed: record the run headless and lay
 #                                    every 25th frame out on one PNG
+#   tools/play.sh --video OUT.mp4|OUT.webm
+#                                    no X needed: the run as a 960×600 video at
+#                                    60 frames a second (tools/video.sh)
+#   tools/play.sh --preview [OUT.webp]
+#                                    no X needed: the README's animated preview,
+#                                    docs/preview.webp unless OUT is given
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+
+case "${1:-}" in
+--video) exec "$root/tools/video.sh" "${@:2}" ;;
+--preview) exec "$root/tools/video.sh" "$@" ;;
+esac
 
 sheet=""
 if [ "${1:-}" = --contact-sheet ]; then
