@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_packages="cmake g++ make pkg-config libpng-dev libx11-dev libxext-dev libxxf86dga-dev libxxf86vm-dev libpixman-1-dev"
-test_packages="googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-xlib clang libclang-rt-14-dev llvm valgrind xserver-xorg-core xserver-xorg-video-dummy"
+test_packages="googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-xlib clang libclang-rt-14-dev llvm valgrind xserver-xorg-core xserver-xorg-video-dummy openbox weston xwayland"
 
 wanted="$build_packages"
 if [ "${1:-build}" = test ]; then
