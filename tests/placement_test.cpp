@@ -1,8 +1,10 @@
+#include <climits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "x11/placement.h"
+#include "x11/screen_area.h"
 
 namespace {
 
@@ -29,6 +31,79 @@ TEST(FitPicture, WholeFactorsWhenTheyFitElseTheLargestFraction)
         EXPECT_EQ((std::vector<int>{p.x, p.y, p.width, p.height}),
                   (std::vector<int>{c.x, c.y, c.width, c.height}))
             << c.window_width << "x" << c.window_height;
+    }
+}
+
+TEST(FitPicture, NoLargerThanInAScreenSizedWindow)
+{
+    struct ScreenCase {
+        int window_width, window_height, screen_width, screen_height;
+        int x, y, width, height;
+    };
+    const ScreenCase cases[] = {
+        {700, 500, 1280, 1024, 30, 50, 640, 400},          // within the screen: as fit_picture
+        {32767, 32767, 1280, 1024, 0, 112, 1280, 800},     // the largest X window: as 1280×1024
+        {5120, 3200, 1024, 768, 32, 84, 960, 600},         // scale 16 on a small screen
+        {32767, 600, 1920, 1080, 480, 0, 960, 600},        // only the width beyond the screen
+        {640, 400, 0, 0, 0, 0, 1, 1},                      // a screen of no size: still a pixel
+    };
+    for (const ScreenCase &c : cases) {
+        Placement p = fit_picture_on_screen(c.window_width, c.window_height, 320, 200, c.screen_width,
+                                            c.screen_height);
+        EXPECT_EQ((std::vector<int>{p.x, p.y, p.width, p.height}),
+                  (std::vector<int>{c.x, c.y, c.width, c.height}))
+            << c.window_width << "x" << c.window_height << " on " << c.screen_width << "x" << c.screen_height;
+    }
+}
+
+TEST(AutoScale, LargestWholeFactorWithin85PercentOfTheArea)
+{
+    struct ScaleCase {
+        int width, height, scale;
+    };
+    const ScaleCase cases[] = {
+        {1920, 1080, 4},   // 1632×918: the height allows 4 (800), the width 5
+        {2560, 1440, 6},   // 2176×1224: 6 × 200 = 1200 fits
+        {3840, 2160, 9},   // 3264×1836: 9 × 200 = 1800
+        {1280, 800, 3},    // 1088×680: 3 × 320 = 960
+        {1129, 706, 2},    // 959.65×600.1: one short of 3 × 320, though 3 × 200 fits
+        {1130, 706, 3},    // 960.5×600.1: both fit 3
+        {1280, 705, 2},    // 599.25: one short of 3 × 200
+        {640, 400, 1},     // 544×340: 1
+        {100, 100, 1},     // smaller than the picture: still 1
+        {0, 0, 1},
+        {7680, 4320, 18},  // 6528×3672: the height allows 18
+    };
+    for (const ScaleCase &c : cases)
+        EXPECT_EQ(auto_scale({0, 0, c.width, c.height}, 320, 200), c.scale) << c.width << "x" << c.height;
+}
+
+TEST(UsableArea, TheCurrentDesktopsWorkAreaOnTheScreenElseTheScreen)
+{
+    struct AreaCase {
+        const char *what;
+        std::vector<long> work_areas;
+        long desktop;
+        int x, y, width, height;
+    };
+    const AreaCase cases[] = {
+        {"none published", {}, 0, 0, 0, 1920, 1080},
+        {"a panel at the top", {0, 27, 1920, 1053}, 0, 0, 27, 1920, 1053},
+        {"the current of two desktops", {0, 0, 1920, 1080, 60, 0, 1860, 1080}, 1, 60, 0, 1860, 1080},
+        {"a current desktop beyond the list", {0, 27, 1920, 1053, 0, 0, 800, 600}, 5, 0, 27, 1920, 1053},
+        {"no current desktop published", {0, 27, 1920, 1053}, -1, 0, 27, 1920, 1053},
+        {"fewer than four numbers", {0, 0, 800}, 0, 0, 0, 1920, 1080},
+        {"reaching beyond the screen", {-100, 500, 4000, 4000}, 0, 0, 500, 1920, 580},
+        {"empty", {0, 0, 0, 0}, 0, 0, 0, 1920, 1080},
+        {"off the screen", {3000, 0, 500, 500}, 0, 0, 0, 1920, 1080},
+        {"numbers that would overflow a sum", {LONG_MAX, LONG_MAX, LONG_MAX, LONG_MAX}, 0, 0, 0, 1920, 1080},
+        {"a huge extent from the corner", {0, 0, LONG_MAX, LONG_MAX}, 0, 0, 0, 1920, 1080},
+    };
+    for (const AreaCase &c : cases) {
+        ScreenArea area = usable_area(1920, 1080, c.work_areas, c.desktop);
+        EXPECT_EQ((std::vector<int>{area.x, area.y, area.width, area.height}),
+                  (std::vector<int>{c.x, c.y, c.width, c.height}))
+            << c.what;
     }
 }
 

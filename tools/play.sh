@@ -1,6 +1,7 @@
 #!/bin/bash
 # Installs what is missing, builds, and plays the demo from data/.
-#   tools/play.sh                    play in a window (PTC_OPTIONS, default "fps 60;scale 3")
+#   tools/play.sh                    play in a window (PTC_OPTIONS, default "fps 60;scale auto")
+#   tools/play.sh --fullscreen       play covering the whole screen
 #   tools/play.sh --contact-sheet [OUT.png]
 #                                    no X needed: record the run headless and lay
 #                                    every 25th frame out on one PNG
@@ -19,9 +20,11 @@ case "${1:-}" in
 esac
 
 sheet=""
-if [ "${1:-}" = --contact-sheet ]; then
-    sheet="$(realpath -m "${2:-dorbo3-contact-sheet.png}")"
-fi
+fullscreen=""
+case "${1:-}" in
+--contact-sheet) sheet="$(realpath -m "${2:-dorbo3-contact-sheet.png}")" ;;
+--fullscreen) fullscreen=";fullscreen" ;;
+esac
 
 "$root/tools/deps.sh" build
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -52,8 +55,9 @@ fi
 [ -n "${DISPLAY:-}" ] || no_display "DISPLAY is not set"
 
 # A pleasant preset unless the viewer chose options (an empty PTC_OPTIONS
-# keeps the plain 320×200 window, unpaced).
-export PTC_OPTIONS="${PTC_OPTIONS-fps 60;scale 3}"
+# keeps the plain 320×200 window, unpaced): a window as large as fits the
+# screen comfortably.
+export PTC_OPTIONS="${PTC_OPTIONS-fps 60;scale auto}$fullscreen"
 errors="$(mktemp)"
 trap 'rm -f "$errors"' EXIT
 status=0

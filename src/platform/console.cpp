@@ -125,11 +125,14 @@ bool Console::key()
     if (state->key_waiting)
         return true;
     const Options &options = state->options;
+    // Polled again with nothing presented in between: the program is
+    // waiting for a key and may as well sleep a little until one comes.
+    bool idle = state->last_poll_frame == state->frames;
     if (options.key_after >= 0 && state->frames >= options.key_after)
         state->key_waiting = true;
-    else if (state->output && state->output->key())
+    else if (state->output && state->output->key(idle))
         state->key_waiting = true;
-    else if (state->open && !state->output && state->last_poll_frame == state->frames)
+    else if (state->open && !state->output && idle)
         // Headless, nobody can press a key: a second poll with no frame in
         // between is a program waiting for one, so let it go on.
         state->key_waiting = true;

@@ -19,10 +19,15 @@ public:
     // long as the output; until the next present() it is the same memory.
     // Null where the output has none to offer, from the first call on.
     virtual void *free_picture_memory() { return nullptr; }
-    // Whether a key event has arrived since the output was opened; never blocks.
-    virtual bool key() = 0;
+    // Whether a key event has arrived since the output was opened. With
+    // `may_wait` (nothing was presented since the last call) it may wait a
+    // few milliseconds for one, so a loop of calls sleeps instead of
+    // spinning; otherwise it never blocks.
+    virtual bool key(bool may_wait) = 0;
 };
 
-// The X11 output; throws Error("Cannot open X display") when there is none.
+// The X11 output, on one connection to the display: full screen for root
+// where the server allows, else a window (covering the screen with the
+// "fullscreen" option). Throws Error("Cannot open X display") when there is none.
 std::unique_ptr<Output> open_display_output(const char *title, int width, int height,
                                             const Format &format, const Options &options);

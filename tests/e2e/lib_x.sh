@@ -32,14 +32,37 @@ need() {
     done
 }
 
+# need_xlib_python: skips the script unless a python3 with python3-xlib is
+# there; leaves it in $xlib_python (for xlib_tool.py).
+need_xlib_python() {
+    local candidate
+    for candidate in python3 /usr/bin/python3; do
+        if "$candidate" -c "import Xlib.display" 2>/dev/null; then
+            xlib_python="$candidate"
+            return 0
+        fi
+    done
+    echo "skip: python3-xlib is not installed"
+    exit 77
+}
+
+# xlib_tool ARGS...: tests/e2e/xlib_tool.py (after need_xlib_python).
+xlib_tool() {
+    "$xlib_python" "$(dirname "${BASH_SOURCE[0]}")/xlib_tool.py" "$@"
+}
+
 # start_xvfb SCREEN [XVFB-ARGS...]: starts Xvfb on a free display and exports
-# DISPLAY; its PID is left in $xvfb_pid.
+# DISPLAY; its PID is left in $xvfb_pid. It keeps going when its last client
+# leaves, unless xvfb_reset=1: then it resets, as a bare server does by default.
 start_xvfb() {
     local screen="$1"
     shift
     local fifo="$work/displayfd.$RANDOM"
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" 3>"$fifo" \
+    local policy=-noreset
+    [ "${xvfb_reset:-0}" = 1 ] && policy=""
+    # shellcheck disable=SC2086
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp $policy "$@" 3>"$fifo" \
         >>"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     xvfb_pids+=("$xvfb_pid")

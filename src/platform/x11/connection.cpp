@@ -8,6 +8,7 @@
 #include <string>
 
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
 #include "platform/error.h"
@@ -19,13 +20,69 @@ static_assert(visual_pseudo_color == PseudoColor && visual_true_color == TrueCol
 
 namespace {
 
+[[noreturn]] void end_with(const char *message)
+{
+    std::fprintf(stderr, "error: %s\n", message);
+    std::fflush(nullptr);
+    _exit(1);
+}
+
 // The server went away: nothing of the display can be given back any more,
 // and Xlib must not return from here.
 int lost_display(Display *)
 {
-    std::fputs("error: lost the connection to the X display\n", stderr);
-    std::fflush(stderr);
-    _exit(1);
+    end_with("lost the connection to the X display");
+}
+
+Window named_window = 0;
+
+// The extensions whose requests the program sends, by major opcode, so an
+// error can name its request without asking the server (which an error
+// handler must not do).
+struct ExtensionName {
+    int opcode;
+    const char *name;
+};
+ExtensionName extension_names[] = {{0, "MIT-SHM"}, {0, "XFree86-VidModeExtension"}, {0, "XFree86-DGA"}};
+
+std::string request_name(Display *display, const XErrorEvent &error)
+{
+    std::string key = std::to_string(error.request_code);
+    if (error.request_code >= 128) {
+        key = "";
+        for (const ExtensionName &extension : extension_names)
+            if (extension.opcode == error.request_code)
+                key = std::string(extension.name) + "." + std::to_string(error.minor_code);
+        if (key.empty())
+            return "request " + std::to_string(error.request_code) + "." + std::to_string(error.minor_code);
+    }
+    char name[128] = "";
+    XGetErrorDatabaseText(display, "XRequest", key.c_str(), "", name, sizeof name);
+    return name[0] ? name : "request " + key;
+}
+
+// Any error the server reports ends the run: nothing the program sends is
+// meant to fail, and a failed put would never be reported done. Xlib must
+// not return from here either: what waits for that put would wait forever.
+int refused_request(Display *display, XErrorEvent *error)
+{
+    if (named_window != 0 && error->resourceid == named_window &&
+        (error->error_code == BadWindow || error->error_code == BadDrawable))
+        end_as_window_destroyed();
+    char reason[256] = "";
+    XGetErrorText(display, error->error_code, reason, sizeof reason);
+    std::string message =
+        "the X server refused a request (" + request_name(display, *error) + "): " + reason;
+    end_with(message.c_str());
+}
+
+// Set instead of ending the process while failed_quietly() runs.
+bool quiet_failure = false;
+
+int note_quietly(Display *, XErrorEvent *)
+{
+    quiet_failure = true;
+    return 0;
 }
 
 int bits_per_pixel_for(Display *display, int depth)
@@ -43,21 +100,46 @@ int bits_per_pixel_for(Display *display, int depth)
 
 } // namespace
 
-Display *open_display()
+DisplayConnection open_display()
 {
     Display *display = XOpenDisplay(nullptr);
     if (!display)
         throw Error("Cannot open X display");
     XSetIOErrorHandler(lost_display);
+    XSetErrorHandler(refused_request);
+    for (ExtensionName &extension : extension_names) {
+        int event = 0, error = 0;
+        if (!XQueryExtension(display, extension.name, &extension.opcode, &event, &error))
+            extension.opcode = 0;
+    }
     // A write to a server that has gone away must come back as an error that
     // Xlib hands to lost_display(), not kill the process without a word.
     struct sigaction pipe_action;
     if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL)
         signal(SIGPIPE, SIG_IGN);
-    return display;
+    return DisplayConnection(display, XCloseDisplay);
 }
 
-Format default_visual_format_or_close(Display *display, int screen)
+bool failed_quietly(Display *display, const std::function<void()> &requests)
+{
+    // Errors of what was sent before are not this caller's to hide.
+    XSync(display, False);
+    quiet_failure = false;
+    XErrorHandler previous = XSetErrorHandler(note_quietly);
+    requests();
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return quiet_failure;
+}
+
+void name_window_in_errors(Window window) { named_window = window; }
+
+void end_as_window_destroyed()
+{
+    end_with("the window was destroyed by another program");
+}
+
+Format default_visual_format(Display *display, int screen)
 {
     Visual *visual = DefaultVisual(display, screen);
     int depth = DefaultDepth(display, screen);
@@ -70,10 +152,8 @@ Format default_visual_format_or_close(Display *display, int screen)
     description.blue_mask = static_cast<uint32_t>(visual->blue_mask);
     std::string why;
     Format format = display_format_for(description, why);
-    if (format.bits() == 0) {
-        XCloseDisplay(display);
+    if (format.bits() == 0)
         throw Error(why);
-    }
     return format;
 }
 
@@ -90,10 +170,14 @@ void wait_until_mapped(Display *display, Window window)
     XEvent event;
     XIfEvent(display, &event,
              [](Display *, XEvent *event, XPointer window) {
-                 return static_cast<Bool>(event->type == MapNotify &&
-                                          event->xmap.window == *reinterpret_cast<Window *>(window));
+                 Window wanted = *reinterpret_cast<Window *>(window);
+                 return static_cast<Bool>((event->type == MapNotify && event->xmap.window == wanted) ||
+                                          (event->type == DestroyNotify &&
+                                           event->xdestroywindow.window == wanted));
              },
              reinterpret_cast<XPointer>(&window));
+    if (event.type == DestroyNotify)
+        end_as_window_destroyed();
 }
 
 bool is_close_request(Display *display, const XEvent &event)

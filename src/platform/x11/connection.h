@@ -1,25 +1,47 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <X11/Xlib.h>
 
 #include "platform/format.h"
 
 // What the window and the full screen share of talking to the X server.
 
-// Opens the display that DISPLAY names ("Cannot open X display" when there
-// is none). Should the server go away later, the process ends with a
-// one-line message and status 1 instead of hanging or dying silently.
-Display *open_display();
+// One connection, shared by everything that shows the console's pictures:
+// closed when the last of them lets go.
+using DisplayConnection = std::shared_ptr<Display>;
 
-// The pixel format to write for the screen's default visual. When it cannot
-// be shown, the display is closed and an Error names the visual and the reason.
-Format default_visual_format_or_close(Display *display, int screen);
+// Opens the display that DISPLAY names ("Cannot open X display" when there
+// is none). Should the server go away later, or refuse a request, the
+// process ends with a one-line message and status 1 instead of hanging,
+// dying silently or printing Xlib's report.
+DisplayConnection open_display();
+
+// The window whose disappearance the error messages put in plain words: an
+// error about it means that another program destroyed it. 0 for none.
+void name_window_in_errors(Window window);
+
+// Sends `requests` and waits for the server's answer, with protocol errors
+// noted instead of ending the process: whether any was refused. For
+// requests that may fairly fail, e.g. on a window of another client.
+bool failed_quietly(Display *display, const std::function<void()> &requests);
+
+// Ends the process at once, with status 1 and "error: the window was
+// destroyed by another program".
+[[noreturn]] void end_as_window_destroyed();
+
+// The pixel format to write for the screen's default visual; an Error names
+// the visual and the reason when it cannot be shown.
+Format default_visual_format(Display *display, int screen);
 
 // The title as both the old WM_NAME and the UTF-8 _NET_WM_NAME, which
 // window managers prefer.
 void set_utf8_title(Display *display, Window window, const char *title);
 
-// Frames put before a window is on screen would be lost.
+// Frames put before a window is on screen would be lost. A window destroyed
+// meanwhile ends the process (end_as_window_destroyed).
 void wait_until_mapped(Display *display, Window window);
 
 // Whether the event is a window manager's request to close the window.

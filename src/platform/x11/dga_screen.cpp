@@ -18,7 +18,7 @@ public:
                                         int mode_width, int mode_height, const Format &format);
     ~DirectScreen() override;
     void present(const void *pixels, int width, int height, int pitch, const Format &format) override;
-    bool key() override;
+    bool key(bool may_wait) override;
 
 private:
     void take_events();
@@ -96,13 +96,16 @@ void DirectScreen::present(const void *pixels, int width, int height, int pitch,
     take_events();
 }
 
-bool DirectScreen::key()
+bool DirectScreen::key(bool may_wait)
 {
     if (key_released)
         return true;
     if (XQLength(display) == 0) {
+        // Nothing new to show: sleep on the connection a little, as the window does.
+        if (may_wait)
+            XFlush(display);
         pollfd watch{ConnectionNumber(display), POLLIN, 0};
-        if (::poll(&watch, 1, 0) <= 0)
+        if (::poll(&watch, 1, may_wait ? 5 : 0) <= 0)
             return false;
         if (XEventsQueued(display, QueuedAfterReading) == 0)
             return false;

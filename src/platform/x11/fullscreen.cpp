@@ -22,7 +22,7 @@ namespace {
 
 class FullScreen : public Output {
 public:
-    FullScreen(Display *display, int screen, const XF86VidModeModeInfo &original, int viewport_x,
+    FullScreen(DisplayConnection connection, int screen, const XF86VidModeModeInfo &original, int viewport_x,
                int viewport_y);
     ~FullScreen() override;
 
@@ -36,11 +36,12 @@ public:
         output->present(pixels, width, height, pitch, format);
     }
     void *free_picture_memory() override { return output->free_picture_memory(); }
-    bool key() override { return output->key(); }
+    bool key(bool may_wait) override { return output->key(may_wait); }
 
 private:
     void give_back();
 
+    DisplayConnection connection;
     Display *display;
     int screen;
     XF86VidModeModeInfo original;
@@ -50,17 +51,14 @@ private:
     bool switched = false;
 };
 
-FullScreen::FullScreen(Display *display, int screen, const XF86VidModeModeInfo &original, int viewport_x,
-                       int viewport_y)
-    : display(display), screen(screen), original(original), viewport_x(viewport_x), viewport_y(viewport_y)
+FullScreen::FullScreen(DisplayConnection connection, int screen, const XF86VidModeModeInfo &original,
+                       int viewport_x, int viewport_y)
+    : connection(std::move(connection)), display(this->connection.get()), screen(screen), original(original),
+      viewport_x(viewport_x), viewport_y(viewport_y)
 {
 }
 
-FullScreen::~FullScreen()
-{
-    give_back();
-    XCloseDisplay(display);
-}
+FullScreen::~FullScreen() { give_back(); }
 
 void FullScreen::give_back()
 {
@@ -124,29 +122,25 @@ bool has_extension(Display *display, const char *name)
 
 } // namespace
 
-std::unique_ptr<Output> open_fullscreen_output(const char *title, int width, int height,
-                                               const Format &console_format, const Options &options)
+std::unique_ptr<Output> open_fullscreen_output(const DisplayConnection &connection, const char *title, int width,
+                                               int height, const Format &console_format, const Options &options)
 {
     if (geteuid() != 0)
         return nullptr;
-    Display *display = open_display();
+    Display *display = connection.get();
     int screen = DefaultScreen(display);
 
     int dga_event = 0, dga_error = 0, vm_event = 0, vm_error = 0;
     if (!has_extension(display, "XFree86-DGA") || !has_extension(display, "XFree86-VidModeExtension") ||
         !XDGAQueryExtension(display, &dga_event, &dga_error) ||
-        !XF86VidModeQueryExtension(display, &vm_event, &vm_error)) {
-        XCloseDisplay(display);
+        !XF86VidModeQueryExtension(display, &vm_event, &vm_error))
         return nullptr;
-    }
-    Format format = default_visual_format_or_close(display, screen);
+    Format format = default_visual_format(display, screen);
 
     int count = 0;
     XF86VidModeModeInfo **modes = nullptr;
-    if (!XF86VidModeGetAllModeLines(display, screen, &count, &modes) || count <= 0) {
-        XCloseDisplay(display);
+    if (!XF86VidModeGetAllModeLines(display, screen, &count, &modes) || count <= 0)
         return nullptr;
-    }
     std::vector<ModeSize> sizes;
     for (int i = 0; i < count; i++)
         sizes.push_back({modes[i]->hdisplay, modes[i]->vdisplay});
@@ -155,20 +149,20 @@ std::unique_ptr<Output> open_fullscreen_output(const char *title, int width, int
     int viewport_x = 0, viewport_y = 0;
     XF86VidModeGetViewPort(display, screen, &viewport_x, &viewport_y);
 
-    auto fullscreen = std::make_unique<FullScreen>(display, screen, original, viewport_x, viewport_y);
+    auto fullscreen = std::make_unique<FullScreen>(connection, screen, original, viewport_x, viewport_y);
     bool switched = chosen >= 0 && fullscreen->switch_to(*modes[chosen]);
     int mode_width = chosen >= 0 ? modes[chosen]->hdisplay : 0;
     int mode_height = chosen >= 0 ? modes[chosen]->vdisplay : 0;
     XFree(modes);
     if (!switched)
-        return nullptr;   // no fitting mode: a window it is (the display closes with `fullscreen`)
+        return nullptr;   // no fitting mode: a window it is, on the same connection
 
     std::unique_ptr<Output> output = open_dga_screen(display, screen, width, height, mode_width, mode_height, format);
     if (!output) {
         WindowMode mode{true, mode_width, mode_height};
         FullScreen *owner = fullscreen.get();
         // A close request ends the process from inside the window: the mode goes back first.
-        output = std::make_unique<X11Window>(display, false, title, width, height, console_format, 1, mode,
+        output = std::make_unique<X11Window>(connection, title, width, height, console_format, 1, mode,
                                              [owner] { owner->restore(); });
     }
     fullscreen->show_on(std::move(output));

@@ -3,13 +3,14 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// In the child: nothing of the parent's is needed but the pipe, and holding
-// the parent's output open would keep whoever reads it waiting.
+// In the child: nothing of the parent's is needed but its end of the socket
+// pair, and holding the parent's output open would keep whoever reads it waiting.
 void detach_from_parent(int keep)
 {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP})
@@ -28,19 +29,39 @@ void detach_from_parent(int keep)
             close(fd);
 }
 
-[[noreturn]] void watch(int pipe_in, const std::string &display_name, int screen,
-                        XF86VidModeModeInfo original, int viewport_x, int viewport_y)
+// Reads one byte, through interruptions; false at the end of the stream.
+bool read_byte(int fd, char &byte)
 {
-    detach_from_parent(pipe_in);
-    char done = 0;
     ssize_t got;
     do
-        got = read(pipe_in, &done, 1);
+        got = read(fd, &byte, 1);
     while (got < 0 && errno == EINTR);
-    if (got == 1 && done == 'd')
+    return got == 1;
+}
+
+void write_byte(int fd, char byte)
+{
+    ssize_t written;
+    do
+        written = write(fd, &byte, 1);
+    while (written < 0 && errno == EINTR);
+}
+
+[[noreturn]] void watch(int parent, const std::string &display_name, int screen,
+                        XF86VidModeModeInfo original, int viewport_x, int viewport_y)
+{
+    detach_from_parent(parent);
+    // Connected while the parent still is, which waits for that: a server
+    // whose last client leaves resets, and could refuse a connection opened
+    // only afterwards.
+    Display *display = XOpenDisplay(display_name.c_str());
+    write_byte(parent, 'r');
+    char done = 0;
+    bool got = read_byte(parent, done);
+    if (got && done == 'd')
         _exit(0);
     // The parent ended without giving the screen back.
-    if (Display *display = XOpenDisplay(display_name.c_str())) {
+    if (display) {
         restore_mode(display, screen, original, viewport_x, viewport_y);
         XCloseDisplay(display);
     }
@@ -62,7 +83,7 @@ ModeGuard::ModeGuard(const std::string &display_name, int screen, const XF86VidM
                      int viewport_x, int viewport_y)
 {
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return;
     pid_t pid = fork();
     if (pid == 0) {
@@ -75,19 +96,17 @@ ModeGuard::ModeGuard(const std::string &display_name, int screen, const XF86VidM
         return;
     }
     child = pid;
-    pipe_out = ends[1];
+    to_child = ends[1];
+    char ready = 0;
+    (void)read_byte(to_child, ready);
 }
 
 ModeGuard::~ModeGuard()
 {
     if (child < 0)
         return;
-    const char done = 'd';
-    ssize_t written;
-    do
-        written = write(pipe_out, &done, 1);
-    while (written < 0 && errno == EINTR);
-    close(pipe_out);
+    write_byte(to_child, 'd');
+    close(to_child);
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
 }

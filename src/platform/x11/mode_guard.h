@@ -23,7 +23,7 @@ public:
 
 private:
     pid_t child = -1;
-    int pipe_out = -1;
+    int to_child = -1;   // our end of the socket pair the child watches
 };
 
 // Switches `display` back to `mode` and the viewport to its place.

@@ -23,3 +23,10 @@ Placement fit_picture(int window_width, int window_height, int picture_width, in
     placement.y = (window_height - placement.height) / 2;
     return placement;
 }
+
+Placement fit_picture_on_screen(int window_width, int window_height, int picture_width, int picture_height,
+                                int screen_width, int screen_height)
+{
+    return fit_picture(std::min(window_width, std::max(screen_width, 1)),
+                       std::min(window_height, std::max(screen_height, 1)), picture_width, picture_height);
+}

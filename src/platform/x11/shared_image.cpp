@@ -10,17 +10,9 @@
 
 #include "platform/error.h"
 #include "pixels/scale.h"
+#include "x11/connection.h"
 
 namespace {
-
-// Set by the temporary error handler while a segment is being attached.
-bool attach_failed = false;
-
-int note_attach_failure(Display *, XErrorEvent *)
-{
-    attach_failed = true;
-    return 0;
-}
 
 // The end of a put of one segment into one drawable.
 struct Completion {
@@ -122,15 +114,11 @@ bool X11Image::allocate_shared(Buffer &buffer, int w, int h)
     // A server that cannot reach our memory (another host, another IPC
     // namespace) answers the attach with an error that only arrives later:
     // wait for it here.
-    XSync(display, False);
-    attach_failed = false;
-    XErrorHandler previous = XSetErrorHandler(note_attach_failure);
-    Status attached = XShmAttach(display, &segment);
-    XSync(display, False);
-    XSetErrorHandler(previous);
+    Status attached = False;
+    bool refused = failed_quietly(display, [&] { attached = XShmAttach(display, &segment); });
     // Attached or not, the segment goes away once the last user detaches.
     shmctl(segment.shmid, IPC_RMID, nullptr);
-    if (!attached || attach_failed) {
+    if (!attached || refused) {
         // The server holds nothing of it: detach locally only.
         shmdt(segment.shmaddr);
         candidate->data = nullptr;

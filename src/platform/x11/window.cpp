@@ -11,14 +11,24 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include "x11/connection.h"
+#include "x11/desktop.h"
 #include "x11/shared_image.h"
-#include "x11/visual.h"
 
-X11Window::X11Window(Display *display, bool owns_display, const char *title, int width, int height,
-                     const Format &format, int scale, const WindowMode &mode, std::function<void()> before_close)
-    : display(display), owns_display(owns_display), mode(mode), before_close(std::move(before_close)),
-      connection(ConnectionNumber(display)), console_width(width), console_height(height), console_format(format)
+namespace {
+
+// How long key() may wait for the connection when nothing was presented
+// since the last poll: the demo's final wait then sleeps instead of
+// spinning, a few hundred looks a second at most, and an event still ends
+// the wait as soon as it arrives.
+constexpr int idle_wait_ms = 5;
+
+} // namespace
+
+X11Window::X11Window(DisplayConnection display, const char *title, int width, int height, const Format &format,
+                     int scale, const WindowMode &mode, std::function<void()> before_exit)
+    : connection(std::move(display)), display(connection.get()), mode(mode), before_exit(std::move(before_exit)),
+      socket(ConnectionNumber(this->display)), console_width(width), console_height(height),
+      console_format(format)
 {
     create(title, scale > 0 ? scale : 1);
 }
@@ -28,7 +38,9 @@ void X11Window::create(const char *title, int scale)
     int screen = DefaultScreen(display);
     Visual *visual = DefaultVisual(display, screen);
     int depth = DefaultDepth(display, screen);
-    Format format = default_visual_format_or_close(display, screen);
+    Format format = default_visual_format(display, screen);
+    screen_width = DisplayWidth(display, screen);
+    screen_height = DisplayHeight(display, screen);
 
     XSetWindowAttributes attributes;
     std::memset(&attributes, 0, sizeof attributes);
@@ -36,6 +48,7 @@ void X11Window::create(const char *title, int scale)
     attributes.border_pixel = BlackPixel(display, screen);
     attributes.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask;
     unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
+    bool managed_fullscreen = false;
     if (mode.over_switched_mode) {
         window_width = mode.mode_width;
         window_height = mode.mode_height;
@@ -46,14 +59,54 @@ void X11Window::create(const char *title, int scale)
         placement = {(window_width - console_width) / 2, (window_height - console_height) / 2, console_width,
                      console_height};
     } else {
-        window_width = console_width * scale;
-        window_height = console_height * scale;
-        placement = fit_picture(window_width, window_height, console_width, console_height);
+        if (mode.cover_screen) {
+            window_width = screen_width;
+            window_height = screen_height;
+            managed_fullscreen = window_manager_offers_fullscreen(display, screen);
+            if (!managed_fullscreen) {
+                // Nobody to ask: the window covers the screen by itself.
+                attributes.override_redirect = True;
+                mask |= CWOverrideRedirect;
+            }
+        } else {
+            window_width = console_width * scale;
+            window_height = console_height * scale;
+        }
+        placement = fit_picture_on_screen(window_width, window_height, console_width, console_height,
+                                          screen_width, screen_height);
     }
     window = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(window_width),
                            static_cast<unsigned>(window_height), 0, depth, InputOutput, visual, mask, &attributes);
+    name_window_in_errors(window);
     offers_memory = placement.width == console_width && placement.height == console_height;
+    set_properties(title);
+    if (managed_fullscreen)
+        ask_for_fullscreen(display, window);
+    if (mode.cover_screen)
+        hide_pointer(display, window);
 
+    gc = XCreateGC(display, window, 0, nullptr);
+    XSetGraphicsExposures(display, gc, False);
+    image = std::make_unique<X11Image>(display, visual, depth, format);
+
+    // Frames put before the window is on screen would be lost.
+    XMapRaised(display, window);
+    wait_until_mapped(display, window);
+    if (mode.over_switched_mode) {
+        // Keys come to us wherever the pointer is; the pointer stays inside, so
+        // the viewport does not pan across a larger virtual screen.
+        XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+        XGrabPointer(display, window, True, 0, GrabModeAsync, GrabModeAsync, window, None, CurrentTime);
+    }
+    if (mode.over_switched_mode || (mode.cover_screen && !managed_fullscreen)) {
+        // No window manager gives a window it does not manage the keyboard.
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+    }
+}
+
+void X11Window::set_properties(const char *title)
+{
     // Resizable: the picture is scaled to whatever size the user chooses.
     XSizeHints *size = XAllocSizeHints();
     size->flags = PSize | PMinSize | PBaseSize;
@@ -87,22 +140,6 @@ void X11Window::create(const char *title, int scale)
     set_utf8_title(display, window, title);
     Atom wm_delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &wm_delete_window, 1);
-
-    gc = XCreateGC(display, window, 0, nullptr);
-    XSetGraphicsExposures(display, gc, False);
-    image = std::make_unique<X11Image>(display, visual, depth, format);
-
-    // Frames put before the window is on screen would be lost.
-    XMapRaised(display, window);
-    wait_until_mapped(display, window);
-    if (mode.over_switched_mode) {
-        // Keys come to us wherever the pointer is; the pointer stays inside, so
-        // the viewport does not pan across a larger virtual screen.
-        XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
-        XGrabPointer(display, window, True, 0, GrabModeAsync, GrabModeAsync, window, None, CurrentTime);
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        XSync(display, False);
-    }
 }
 
 X11Window::~X11Window()
@@ -114,19 +151,25 @@ X11Window::~X11Window()
     }
     XFreeGC(display, gc);
     XDestroyWindow(display, window);
-    if (owns_display)
-        XCloseDisplay(display);
-    else
-        XSync(display, False);
+    // Whoever still holds the connection finds nothing of the window's unsent.
+    XSync(display, False);
+    name_window_in_errors(0);
 }
 
 void X11Window::end_by_close()
 {
-    if (before_close)
-        before_close();
+    if (before_exit)
+        before_exit();
     // Everything of a window goes with the connection when the process ends.
     std::fflush(nullptr);
     _exit(0);
+}
+
+void X11Window::end_as_destroyed()
+{
+    if (before_exit)
+        before_exit();
+    end_as_window_destroyed();
 }
 
 void X11Window::show_last_picture()
@@ -152,6 +195,11 @@ void X11Window::handle_queued_events(bool act_on_close)
             if (is_close_request(display, event))
                 close_requested = true;
             break;
+        case DestroyNotify:
+            // Nothing can be shown any more, and no key will come.
+            if (event.xdestroywindow.window == window)
+                end_as_destroyed();
+            break;
         case Expose:
             exposed = exposed || event.xexpose.count == 0;
             break;
@@ -174,7 +222,8 @@ void X11Window::handle_queued_events(bool act_on_close)
     if (close_requested && act_on_close)
         end_by_close();
     if (resized) {
-        Placement next = fit_picture(window_width, window_height, console_width, console_height);
+        Placement next = fit_picture_on_screen(window_width, window_height, console_width, console_height,
+                                               screen_width, screen_height);
         if (next.x != placement.x || next.y != placement.y || next.width != placement.width ||
             next.height != placement.height) {
             placement = next;
@@ -209,24 +258,33 @@ void *X11Window::free_picture_memory()
     return image->free_picture_memory(console_width, console_height, console_format);
 }
 
-bool X11Window::key()
+bool X11Window::key(bool may_wait)
 {
     if (key_seen)
         return true;
     // Events that came with a frame are queued already, and present() has
-    // looked at them. Beyond those, look at the connection once per tick of
-    // the coarse clock (a few milliseconds): a tight loop of key() then costs
-    // a clock read per call, and a key is still seen within a tick. Never a
-    // round trip, never a wait.
+    // looked at them.
     if (XQLength(display) == 0) {
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-        long tick = static_cast<long>(now.tv_sec) * 1000000000L + now.tv_nsec;
-        if (tick == last_check)
-            return false;
-        last_check = tick;
-        pollfd watch{connection, POLLIN, 0};
-        if (poll(&watch, 1, 0) <= 0)
+        int timeout = 0;
+        if (may_wait) {
+            // Nothing new to show: sleep on the connection a little. What we
+            // sent must be on its way first, or its answer would never come.
+            XFlush(display);
+            timeout = idle_wait_ms;
+        } else {
+            // Between frames, look at the connection once per tick of the
+            // coarse clock (a few milliseconds): a tight loop of key() then
+            // costs a clock read per call, and a key is still seen within a
+            // tick. Never a round trip, never a wait.
+            timespec now;
+            clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+            long tick = static_cast<long>(now.tv_sec) * 1000000000L + now.tv_nsec;
+            if (tick == last_check)
+                return false;
+            last_check = tick;
+        }
+        pollfd watch{socket, POLLIN, 0};
+        if (poll(&watch, 1, timeout) <= 0)
             return false;
         // Reads what is there; a closed connection ends in lost_display().
         if (XEventsQueued(display, QueuedAfterReading) == 0)

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include "output.h"
+#include "x11/connection.h"
 #include "x11/placement.h"
 
 class X11Image;
@@ -18,16 +19,22 @@ struct WindowMode {
     // a key counted when it is released (its press may have started the run).
     bool over_switched_mode = false;
     int mode_width = 0, mode_height = 0;
+    // Covering the screen at its size (the "fullscreen" option): put in full
+    // screen by the window manager where one offers it, else a borderless
+    // window over everything. The picture is fitted as in a resized window,
+    // and the pointer is hidden over it.
+    bool cover_screen = false;
 };
 
 // The console's pictures in a window on `display`. An ordinary window opens
 // `scale` times the picture's size, can be resized, and fits the picture to
 // whatever size it is given. A close request ends the process with status
-// 0, after `before_close` (which may not touch the window).
+// 0, after `before_exit` (which may not touch the window); a window
+// destroyed by another program ends it with status 1 and a message.
 class X11Window : public Output {
 public:
-    X11Window(Display *display, bool owns_display, const char *title, int width, int height,
-              const Format &format, int scale, const WindowMode &mode, std::function<void()> before_close = {});
+    X11Window(DisplayConnection display, const char *title, int width, int height, const Format &format,
+              int scale, const WindowMode &mode, std::function<void()> before_exit = {});
     ~X11Window() override;
 
     X11Window(const X11Window &) = delete;
@@ -35,24 +42,27 @@ public:
 
     void present(const void *pixels, int width, int height, int pitch, const Format &format) override;
     void *free_picture_memory() override;
-    bool key() override;
+    bool key(bool may_wait) override;
 
 private:
     void create(const char *title, int scale);
+    void set_properties(const char *title);
     void handle_queued_events(bool act_on_close);
     void show_last_picture();
     [[noreturn]] void end_by_close();
+    [[noreturn]] void end_as_destroyed();
 
+    DisplayConnection connection;
     Display *display;
-    bool owns_display;
     WindowMode mode;
-    std::function<void()> before_close;
+    std::function<void()> before_exit;
     Window window = 0;
     GC gc = nullptr;
-    int connection = -1;
+    int socket = -1;
     std::unique_ptr<X11Image> image;
     int console_width, console_height;
     Format console_format;
+    int screen_width = 0, screen_height = 0;
     int window_width = 0, window_height = 0;
     Placement placement;
     // The console may keep its picture in the image's shared memory: only
