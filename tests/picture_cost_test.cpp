@@ -53,6 +53,7 @@ protected:
         // No flight: the loads are what is measured, not the frames.
         write_file(run.dir + "/cam.cor", "1\n");
         run.env = {"PTC_OPTIONS=headless"};
+        run.measure_peak = true;
     }
     void TearDown() override { fs::remove_all(run.dir); }
 

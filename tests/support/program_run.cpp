@@ -18,6 +18,8 @@ std::string error_path(const ProgramRun &run)
     return run.stderr_path.empty() ? run.dir + ".err" : run.stderr_path;
 }
 
+std::string peak_path(const ProgramRun &run) { return run.dir + ".peak"; }
+
 void redirect(const std::string &path, int fd)
 {
     int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -36,8 +38,10 @@ pid_t start_program(const ProgramRun &run)
     for (std::string &entry : env)
         envp.push_back(&entry[0]);
     envp.push_back(nullptr);
-    std::string binary = DORBO3_BINARY;
-    char *argv[] = {&binary[0], nullptr};
+    std::string binary = DORBO3_BINARY, measure = DORBO3_PEAK_MEMORY, peak = peak_path(run);
+    char *plain[] = {&binary[0], nullptr};
+    char *measured[] = {&measure[0], &peak[0], &binary[0], nullptr};
+    char **argv = run.measure_peak ? measured : plain;
 
     pid_t pid = fork();
     if (pid < 0)
@@ -65,19 +69,22 @@ ProgramEnd wait_program(pid_t pid, const ProgramRun &run, int seconds)
 {
     ProgramEnd end;
     int status = 0;
-    rusage usage = {};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     pid_t done = 0;
-    while ((done = wait4(pid, &status, WNOHANG, &usage)) == 0 && std::chrono::steady_clock::now() < deadline)
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (done == 0) {
         kill(pid, SIGKILL);
-        wait4(pid, &status, 0, &usage);
+        waitpid(pid, &status, 0);
         end.errors = "(still running after " + std::to_string(seconds) + " s: killed)\n";
     }
     end.exited = WIFEXITED(status) && done != 0;
     end.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? WTERMSIG(status) : -1;
-    end.max_rss_kib = usage.ru_maxrss;
+    if (run.measure_peak) {
+        std::ifstream peak(peak_path(run));
+        peak >> end.max_rss_kib;
+        unlink(peak_path(run).c_str());
+    }
     std::ifstream in(error_path(run));
     std::stringstream text;
     text << in.rdbuf();
