@@ -6,22 +6,69 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/error.h"
 
 namespace {
 
+Error file_error(const char *what, const char *filename, const std::string &reason)
+{
+    return Error(std::string(what) + " " + filename + ": " + reason);
+}
+
 Error file_error(const char *what, const char *filename, int error)
 {
-    return Error(std::string(what) + " " + filename + ": " + std::strerror(error));
+    return file_error(what, filename, std::strerror(error));
+}
+
+const char *kind_of(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    return "not a file";
+}
+
+// fopen(filename, "r"), except that a FIFO, a device or a socket is refused
+// rather than waited on or read for ever. A directory opens, and reading it
+// then fails with the system's reason.
+FILE *open_path_file(const char *filename)
+{
+    int fd = open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int error = errno;
+    struct stat status;
+    // A socket cannot be opened at all; say what it is rather than why not.
+    bool named = fd >= 0 ? fstat(fd, &status) == 0 : stat(filename, &status) == 0;
+    if (named && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+        if (fd >= 0)
+            close(fd);
+        throw file_error("could not read", filename,
+                         std::string("Not a regular file (") + kind_of(status.st_mode) + ")");
+    }
+    if (fd < 0)
+        throw file_error("could not open", filename, error);
+    FILE *file = fdopen(fd, "r");
+    if (!file) {
+        error = errno;
+        close(fd);
+        throw file_error("could not open", filename, error);
+    }
+    return file;
 }
 
 } // namespace
 
 movptr readcam(const char *filename)
 {
-    FILE *file = std::fopen(filename, "r");
-    if (!file)
-        throw file_error("could not open", filename, errno);
+    FILE *file = open_path_file(filename);
     std::fseek(file, 0, SEEK_SET);
 
     movptr p2 = nullptr;

@@ -9,7 +9,11 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <png.h>
@@ -135,6 +139,36 @@ Spoil directory()
     };
 }
 
+Spoil fifo()
+{
+    return [](const std::string &path) {
+        fs::remove(path);
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    };
+}
+
+Spoil linked_to(const char *target)
+{
+    return [target](const std::string &path) {
+        fs::remove(path);
+        fs::create_symlink(target, path);
+    };
+}
+
+Spoil unix_socket()
+{
+    return [](const std::string &path) {
+        fs::remove(path);
+        int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        path.copy(address.sun_path, path.size());
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        close(listener);
+    };
+}
+
 Spoil symlink_loop()
 {
     return [](const std::string &path) {
@@ -148,7 +182,7 @@ struct Row {
     const char *file;   // the file spoilt, in data/
     Spoil spoil;
     int status;
-    const char *errors; // all of stderr
+    const char *errors; // all of stderr; {HOME} stands for the run's home folder
     const char *options = "headless";
     bool display = true; // false: DISPLAY unset
     int memory_kib = 0;  // a limit on the program's address space (ulimit -v)
@@ -236,6 +270,40 @@ const Row rows[] = {
      contents("0 2147483647 -2147483648 2147483647 -2147483648 1 1\n0 99999999999 -99999999999 0 0 1 1\n1\n"), 0,
      ""},
 
+    // Not a file at all: refused, never waited on or read for ever.
+    {"ImageIsAFifo", "coat.png", fifo(), 1, "error: Titan error - Not a regular file (a FIFO)\n"},
+    {"ImageIsADevice", "neige.color.png", linked_to("/dev/zero"), 1,
+     "error: Titan error - Not a regular file (a character device)\n"},
+    {"ImageIsASocket", "fly_spr_sdw.png", unix_socket(), 1, "error: Titan error - Not a regular file (a socket)\n"},
+    {"CameraPathIsAFifo", "cam.cor", fifo(), 1, "error: could not read cam.cor: Not a regular file (a FIFO)\n"},
+    {"CameraPathIsADevice", "cam.cor", linked_to("/dev/zero"), 1,
+     "error: could not read cam.cor: Not a regular file (a character device)\n"},
+    {"CameraPathIsASocket", "cam.cor", unix_socket(), 1,
+     "error: could not read cam.cor: Not a regular file (a socket)\n"},
+
+    // The option file in the home folder, and option values.
+    {"OptionFileIsAFifo", ".ptc.conf", fifo(), 1,
+     "error: option file {HOME}/.ptc.conf is not a regular file (a FIFO)\n"},
+    {"OptionFileIsDevZero", ".ptc.conf", linked_to("/dev/zero"), 1,
+     "error: option file {HOME}/.ptc.conf is not a regular file (a character device)\n"},
+    {"OptionFileOver64KiB", ".ptc.conf", contents(std::string(64 * 1024 + 1, '#')), 1,
+     "error: option file {HOME}/.ptc.conf is larger than 64 KiB\n"},
+    {"OptionFileUnreadable", ".ptc.conf", directory(), 1,
+     "error: could not read option file {HOME}/.ptc.conf: Is a directory\n"},
+    // The byte-order mark does not hide the first option, here a bad one.
+    {"OptionFileWithAByteOrderMark", ".ptc.conf", contents("\xEF\xBB\xBF" "fps 100000\n"), 1,
+     "error: option 'fps 100000': fps is a whole number from 0 to 1000\n"},
+    // Refused before any window would open: there is no display here.
+    {"ScaleOutOfRange", "cam.cor", [](const std::string &) {}, 1,
+     "error: option 'scale 100000': scale is a whole number from 1 to 16\n", "scale 100000", false},
+    {"ScaleNotWhole", "cam.cor", [](const std::string &) {}, 1,
+     "error: option 'scale 2.5': scale is a whole number from 1 to 16\n", "scale 2.5", false},
+    {"FpsNegative", "cam.cor", [](const std::string &) {}, 1,
+     "error: option 'fps -5': fps is a whole number from 0 to 1000\n", "fps -5", false},
+    {"KeyNegative", "cam.cor", [](const std::string &) {}, 1,
+     "error: option 'key -1': key is a whole number, 0 or more\n", "key -1", false},
+    {"UnknownOptionIgnored", "cam.cor", [](const std::string &) {}, 0, "", "headless;key 0;colour blue"},
+
     // No display to open.
     {"NoDisplay", "cam.cor", [](const std::string &) {}, 1, "error: Cannot open X display\n", "", false},
 };
@@ -279,7 +347,10 @@ TEST_P(BadInput, EndsWithTheRowsStatusAndMessage)
 
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), row.status);
-    EXPECT_EQ(errors, row.errors);
+    std::string expected = row.errors;
+    for (size_t at; (at = expected.find("{HOME}")) != std::string::npos;)
+        expected.replace(at, 6, dir);
+    EXPECT_EQ(errors, expected);
     EXPECT_EQ(output, "");
 }
 

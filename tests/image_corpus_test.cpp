@@ -1,32 +1,29 @@
-// The public PNG test images: every one either loads with the pixels that an
-// independent decode gives, or ends in an Error with the right message.
+// PNG files of every kind: the project's own corpus, written by the fixture
+// writer (every colour type, bit depth and interlace, ancillary chunks, and
+// damaged files), and the public test images in the shared test data where
+// that folder exists, which only add to it. Every file either loads with the
+// pixels it holds or ends in an Error with the right message.
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "platform/error.h"
 #include "graph.h"
-#include "platform/image.h"
+#include "platform/error.h"
+#include "png_corpus.h"
 #include "support.h"
 
 namespace {
 
-const std::string corpus = std::string(DORBO3_SHARED_DIR) + "/testdata/png";
-
-bool exists(const std::string &path)
-{
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (file)
-        std::fclose(file);
-    return file != nullptr;
-}
+const std::string shared = std::string(DORBO3_SHARED_DIR) + "/testdata/png";
+const char *const grey = "Titan error - Gray scale PNG files not supported yet";
+const char *const damaged = "Titan error - Damaged PNG file: ";
 
 std::vector<std::string> png_files(const std::string &directory)
 {
@@ -42,19 +39,6 @@ std::vector<std::string> png_files(const std::string &directory)
     return files;
 }
 
-std::string contents_of(const std::string &path)
-{
-    std::string bytes;
-    if (std::FILE *file = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.append(buffer, count);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
 uint32_t big_endian(const std::string &bytes, size_t at)
 {
     return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
@@ -67,21 +51,15 @@ int colour_type_of(const std::string &bytes)
     return bytes.size() > 25 && bytes.compare(12, 4, "IHDR") == 0 ? uint8_t(bytes[25]) : -1;
 }
 
-int bit_depth_of(const std::string &bytes)
+bool is_grey(const std::string &bytes)
 {
-    return bytes.size() > 24 ? uint8_t(bytes[24]) : 0;
+    int type = colour_type_of(bytes);
+    return type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA;
 }
 
-bool interlaced(const std::string &bytes)
-{
-    return bytes.size() > 28 && bytes[28] != 0;
-}
-
-// The file without its colour-space chunks. The simplified API corrects
-// gamma by gAMA, sRGB, iCCP and cHRM; the image kit delivers the samples as
-// they are stored, which is what the demo's pictures need. Without those
-// chunks the reference takes 8-bit samples as sRGB and leaves them alone.
-std::string without_colour_space(const std::string &bytes)
+// The file without the chunks of the types named, and without every
+// ancillary chunk but tRNS when `drop_ancillary` is given.
+std::string keeping(const std::string &bytes, const std::vector<std::string> &dropped, bool drop_ancillary)
 {
     std::string out = bytes.substr(0, 8);
     size_t at = 8;
@@ -90,24 +68,44 @@ std::string without_colour_space(const std::string &bytes)
         if (length > bytes.size() - at - 12)
             break;
         std::string type = bytes.substr(at + 4, 4);
-        if (type != "gAMA" && type != "sRGB" && type != "iCCP" && type != "cHRM")
+        bool ancillary = type[0] >= 'a' && type[0] <= 'z' && type != "tRNS";
+        bool drop = (drop_ancillary && ancillary);
+        for (const std::string &name : dropped)
+            drop = drop || type == name;
+        if (!drop)
             out += bytes.substr(at, 12 + length);
         at += 12 + length;
     }
     return out;
 }
 
-// An independent decode through libpng's simplified API, as 0xAARRGGBB words.
+// An independent decode through libpng's simplified API, as 0xAARRGGBB
+// words. It corrects gamma by gAMA, sRGB, iCCP and cHRM, where the loader
+// delivers the samples as stored, so those chunks are left out of what it
+// sees: without them it takes 8-bit samples as sRGB and leaves them alone.
+// The interlaced file's plain sibling, "" when it has none: the project's
+// X_interlaced.png beside X.png, PngSuite's iNAME.png beside NAME.png.
+std::string plain_sibling(const std::string &file)
+{
+    std::string name = file.substr(file.rfind('/') + 1), plain;
+    const std::string suffix = "_interlaced.png";
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        plain = file.substr(0, file.size() - suffix.size()) + ".png";
+    else if (name[0] == 'i' && file.rfind(shared + "/pngsuite/", 0) == 0)
+        plain = shared + "/pngsuite/" + name.substr(1);
+    return std::filesystem::exists(plain) ? plain : "";
+}
+
 bool reference_decode(const std::string &bytes, int &width, int &height, std::vector<uint32_t> &words)
 {
-    std::string clean = without_colour_space(bytes);
+    std::string clean = keeping(bytes, {"gAMA", "sRGB", "iCCP", "cHRM"}, false);
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, clean.data(), clean.size()))
         return false;
     // 16-bit samples are scaled to 8 bits without any gamma step, as the
-    // image kit does; BGRA is 0xAARRGGBB read as a little-endian word.
+    // loader does; BGRA is 0xAARRGGBB read as a little-endian word.
     image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     image.format = PNG_FORMAT_BGRA;
     width = static_cast<int>(image.width);
@@ -141,84 +139,119 @@ std::string failure_of(const std::string &path)
     return "(no error)";
 }
 
+class ImageCorpus : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = make_temp_dir("dorbo3-corpus-");
+        std::filesystem::create_directory(dir + "/colour");
+        std::filesystem::create_directory(dir + "/damaged");
+        colour = write_colour_corpus(dir + "/colour");
+        broken = write_damaged_corpus(dir + "/damaged");
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(dir); }
+
+    static std::string dir;
+    static std::vector<CorpusPicture> colour;
+    static std::vector<std::string> broken;
+};
+
+std::string ImageCorpus::dir;
+std::vector<CorpusPicture> ImageCorpus::colour;
+std::vector<std::string> ImageCorpus::broken;
+
 } // namespace
 
-TEST(ImageCorpus, ColourFilesLoadAsAnIndependentDecodeGivesThem)
+TEST_F(ImageCorpus, EveryKindLoadsWithTheSamplesWritten)
 {
-    if (!exists(corpus + "/README.md"))
-        GTEST_SKIP() << "no shared PNG test images at " << corpus;
-    std::vector<std::string> files;
-    for (const char *folder : {"/pngsuite", "/pngsuite/interlaced", "/badpal"})
-        for (const std::string &file : png_files(corpus + folder))
-            files.push_back(file);
-    ASSERT_FALSE(files.empty());
-
-    for (const std::string &file : files) {
-        SCOPED_TRACE(file);
-        std::string bytes = contents_of(file);
-        int colour_type = colour_type_of(bytes);
-        if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) {
-            EXPECT_EQ(failure_of(file), "Titan error - Gray scale PNG files not supported yet");
+    ASSERT_GE(colour.size(), 40u);
+    for (const CorpusPicture &file : colour) {
+        SCOPED_TRACE(file.path);
+        const PngPicture &picture = file.picture;
+        if (picture.color_type == PNG_COLOR_TYPE_GRAY || picture.color_type == PNG_COLOR_TYPE_GRAY_ALPHA) {
+            EXPECT_EQ(failure_of(file.path), grey);
             continue;
         }
-        // This libpng's simplified API turns interlaced 16-bit files into
-        // wrong 8-bit samples (ibasn2c16's first pixel, stored as ffff ffff
-        // 0000, comes back as ff 08 00); those files are checked against
-        // their plain siblings below instead.
-        if (bit_depth_of(bytes) == 16 && interlaced(bytes))
+        EXPECT_EQ(load(file.path, picture.width, picture.height), expected_words(picture));
+    }
+}
+
+// The project's files and the public ones through a decoder of another make.
+// This libpng's simplified API turns interlaced 16-bit files into wrong 8-bit
+// samples (ibasn2c16's first pixel, stored as ffff ffff 0000, comes back as
+// ff 08 00); those are checked against their plain siblings instead, which
+// also covers the low bit depths whose interlaced forms some conversions get
+// wrong.
+TEST_F(ImageCorpus, FilesLoadAsAnIndependentDecodeGivesThem)
+{
+    std::vector<std::string> files;
+    for (const CorpusPicture &file : colour)
+        files.push_back(file.path);
+    for (const char *folder : {"/pngsuite", "/pngsuite/interlaced", "/badpal"})
+        for (const std::string &file : png_files(shared + folder))
+            files.push_back(file);
+
+    int siblings = 0;
+    for (const std::string &file : files) {
+        SCOPED_TRACE(file);
+        std::string bytes = read_bytes(file);
+        if (is_grey(bytes)) {
+            EXPECT_EQ(failure_of(file), grey);
+            continue;
+        }
+        ASSERT_GT(bytes.size(), 28u);
+        std::string plain = plain_sibling(file);
+        if (!plain.empty()) {
+            siblings++;
+            int width = int(big_endian(bytes, 16)), height = int(big_endian(bytes, 20));
+            EXPECT_EQ(load(file, width, height), load(plain, width, height)) << "against " << plain;
+        }
+        if (bytes[24] == 16 && bytes[28] != 0)
             continue;
         int width = 0, height = 0;
         std::vector<uint32_t> expected;
         ASSERT_TRUE(reference_decode(bytes, width, height, expected));
+        int type = colour_type_of(bytes);
         std::vector<uint32_t> words = load(file, width, height);
         for (size_t i = 0; i < words.size(); i++) {
             // tRNS gives the reference an alpha that the 24-bit and indexed
             // formats have no place for; their top byte is always 0.
-            uint32_t want = colour_type == PNG_COLOR_TYPE_RGB_ALPHA ? expected[i] : expected[i] & 0xffffffu;
+            uint32_t want = type == PNG_COLOR_TYPE_RGB_ALPHA ? expected[i] : expected[i] & 0xffffffu;
             ASSERT_EQ(words[i], want) << "pixel " << i % width << "," << i / width;
         }
     }
+    EXPECT_GT(siblings, 0) << "no interlaced colour file had a plain sibling";
 }
 
-// The interlaced files hold the same pictures as their plain siblings; this
-// also covers the low bit depths whose interlaced forms some conversions get
-// wrong.
-TEST(ImageCorpus, InterlacedFilesMatchTheirPlainSiblings)
+// The project's damaged files end in an error. So do the public ones, except
+// where all the damage lies in chunks the loader passes over unread (text,
+// profiles, unknown chunks): such a file loads as it does without them.
+TEST_F(ImageCorpus, DamagedFilesEndInAnError)
 {
-    if (!exists(corpus + "/README.md"))
-        GTEST_SKIP() << "no shared PNG test images at " << corpus;
-    int compared = 0;
-    for (const char *folder : {"/pngsuite", "/pngsuite/interlaced"}) {
-        for (const std::string &file : png_files(corpus + folder)) {
-            std::string name = file.substr(file.rfind('/') + 1);
-            std::string plain = corpus + "/pngsuite/" + name.substr(1);
-            if (name[0] != 'i' || !exists(plain))
-                continue;
-            SCOPED_TRACE(file);
-            int colour_type = colour_type_of(contents_of(file));
-            if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA)
-                continue;
-            compared++;
-            EXPECT_EQ(load(file, 32, 32), load(plain, 32, 32));
-        }
-    }
-    EXPECT_GT(compared, 0) << "no interlaced colour file had a plain sibling";
-}
-
-TEST(ImageCorpus, DamagedFilesEndInAnError)
-{
-    if (!exists(corpus + "/README.md"))
-        GTEST_SKIP() << "no shared PNG test images at " << corpus;
-    std::vector<std::string> files = png_files(corpus + "/crashers");
-    ASSERT_FALSE(files.empty());
-    for (const std::string &file : files) {
+    ASSERT_GE(broken.size(), 30u);
+    std::vector<std::string> files = broken;
+    size_t own = files.size();
+    for (const std::string &file : png_files(shared + "/crashers"))
+        files.push_back(file);
+    for (size_t i = 0; i < files.size(); i++) {
+        const std::string &file = files[i];
         SCOPED_TRACE(file);
-        std::string message = failure_of(file);
-        int colour_type = colour_type_of(contents_of(file));
+        std::string message = failure_of(file), bytes = read_bytes(file);
         // A greyscale header may be refused for its colour type before the
         // damage further on is reached; either way the load fails.
-        if (colour_type == PNG_COLOR_TYPE_GRAY && message == "Titan error - Gray scale PNG files not supported yet")
+        if (is_grey(bytes) && message == grey)
             continue;
-        EXPECT_EQ(message.rfind("Titan error - Damaged PNG file: ", 0), 0u) << message;
+        if (message != "(no error)" || i < own) {
+            EXPECT_EQ(message.rfind(damaged, 0), 0u) << message;
+            EXPECT_GT(message.size(), std::strlen(damaged)) << "libpng's reason follows";
+            continue;
+        }
+        std::string without = keeping(bytes, {}, true), stripped = dir + "/stripped.png";
+        ASSERT_NE(without, bytes) << "loaded, and has nothing to pass over";
+        write_file(stripped, without);
+        int width = 0, height = 0;
+        std::vector<uint32_t> expected;
+        ASSERT_TRUE(reference_decode(without, width, height, expected));
+        EXPECT_EQ(load(file, width, height), load(stripped, width, height));
     }
 }

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "platform/error.h"
 #include "graph.h"
 #include "platform/image.h"
-#include "png_fixture.h"
+#include "png_corpus.h"
 #include "support.h"
 
 namespace {
@@ -19,36 +23,6 @@ protected:
     std::string dir = make_temp_dir("dorbo3-image-");
     std::string path(const std::string &name) const { return dir + "/" + name; }
 };
-
-// A picture's samples, different in every position and channel.
-std::vector<uint16_t> samples_for(int width, int height, int channels, int bit_depth)
-{
-    std::vector<uint16_t> samples;
-    uint32_t seed = 12345u + width * 7u + height * 13u + channels * 17u + bit_depth;
-    uint32_t top = bit_depth == 16 ? 0xffffu : (1u << bit_depth) - 1;
-    for (int i = 0; i < width * height * channels; i++) {
-        seed = seed * 1103515245u + 12345u;
-        samples.push_back(static_cast<uint16_t>((seed >> 8) % (top + 1)));
-    }
-    return samples;
-}
-
-// 16-bit samples reach 8 bits rounded to the nearest value.
-uint32_t to8(uint16_t sample, int bit_depth)
-{
-    return bit_depth == 16 ? (sample * 255u + 32767u) / 65535u : sample;
-}
-
-std::vector<uint8_t> palette_for(int entries)
-{
-    std::vector<uint8_t> palette;
-    for (int i = 0; i < entries; i++) {
-        palette.push_back(static_cast<uint8_t>(i * 37 + 1));
-        palette.push_back(static_cast<uint8_t>(255 - i * 11));
-        palette.push_back(static_cast<uint8_t>(i * 5 + 100));
-    }
-    return palette;
-}
 
 std::vector<uint32_t> words_of(Surface &surface)
 {
@@ -74,31 +48,6 @@ std::string failure_of(const std::string &file, Surface &surface)
         return error.message();
     }
     return "(no error)";
-}
-
-// The words a picture of the demo's format must hold, from the samples as written.
-std::vector<uint32_t> expected_words(const PngPicture &picture)
-{
-    std::vector<uint32_t> words;
-    for (int i = 0; i < picture.width * picture.height; i++) {
-        if (picture.color_type == PNG_COLOR_TYPE_PALETTE) {
-            unsigned index = picture.samples[i];
-            uint32_t word = 0;
-            if (index * 3 + 2 < picture.palette.size())
-                word = uint32_t(picture.palette[index * 3]) << 16 | uint32_t(picture.palette[index * 3 + 1]) << 8 |
-                       picture.palette[index * 3 + 2];
-            words.push_back(word);
-            continue;
-        }
-        int channels = picture.color_type == PNG_COLOR_TYPE_RGB ? 3 : 4;
-        const uint16_t *pixel = &picture.samples[static_cast<size_t>(i) * channels];
-        uint32_t word = to8(pixel[0], picture.bit_depth) << 16 | to8(pixel[1], picture.bit_depth) << 8 |
-                        to8(pixel[2], picture.bit_depth);
-        if (channels == 4)
-            word |= to8(pixel[3], picture.bit_depth) << 24;
-        words.push_back(word);
-    }
-    return words;
 }
 
 struct Kind {
@@ -131,8 +80,7 @@ PngPicture picture_for(const Kind &kind)
     picture.color_type = kind.color_type;
     picture.bit_depth = kind.bit_depth;
     picture.interlace = kind.interlace;
-    int channels = kind.color_type == PNG_COLOR_TYPE_RGB ? 3 : kind.color_type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
-    picture.samples = samples_for(kind.width, kind.height, channels, kind.bit_depth);
+    picture.samples = samples_for(kind.width, kind.height, channels_of(kind.color_type), kind.bit_depth);
     if (kind.color_type == PNG_COLOR_TYPE_PALETTE)
         picture.palette = palette_for(1 << kind.bit_depth);
     return picture;
@@ -303,6 +251,29 @@ TEST_F(ImageTest, FailuresLeaveTheSurfaceAlone)
         EXPECT_EQ(failure_of(test.file, surface), test.message);
         EXPECT_EQ(words_of(surface), before);
     }
+}
+
+TEST_F(ImageTest, WhatIsNoFileIsRefusedWithoutWaiting)
+{
+    std::string fifo = path("fifo.png"), socket_file = path("socket.png"), device = path("zero.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_file.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket_file.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    close(listener);
+
+    // Opening a FIFO with no writer would block for ever; end the test instead.
+    alarm(60);
+    for (const auto &[file, kind] : {std::pair{fifo, "a FIFO"}, {device, "a character device"}, {socket_file, "a socket"}}) {
+        SCOPED_TRACE(file);
+        Surface surface(128, 128, demo_format());
+        EXPECT_EQ(failure_of(file, surface), std::string("Titan error - Not a regular file (") + kind + ")");
+    }
+    alarm(0);
 }
 
 TEST_F(ImageTest, DamagedFilesAreErrors)

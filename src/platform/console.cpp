@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "interrupt.h"
 #include "options.h"
 #include "output.h"
 #include "pacing.h"
@@ -21,6 +22,7 @@ struct Console::State {
     std::unique_ptr<Surface> picture;
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<Pacer> pacer;       // null when frames go out unpaced
+    std::unique_ptr<InterruptWatch> interrupts; // while open
     long frames = 0;                    // frames presented so far
     long last_poll_frame = -1;          // frame count at the previous key() poll
     bool key_waiting = false;
@@ -53,6 +55,10 @@ void Console::open(const char *title, int width, int height, const Format &forma
 {
     (void)pages;
     close();
+    // A record folder that cannot be used is refused before a window opens.
+    std::unique_ptr<Recorder> recorder;
+    if (!state->options.record.empty())
+        recorder = std::make_unique<Recorder>(state->options.record);
     std::unique_ptr<Output> output;
     if (!state->options.headless)
         output = open_display_output(title, width, height, format, state->options);
@@ -60,9 +66,7 @@ void Console::open(const char *title, int width, int height, const Format &forma
     void *memory = output ? output->free_picture_memory() : nullptr;
     auto picture = memory ? std::make_unique<Surface>(width, height, format, memory)
                           : std::make_unique<Surface>(width, height, format);
-    std::unique_ptr<Recorder> recorder;
-    if (!state->options.record.empty())
-        recorder = std::make_unique<Recorder>(state->options.record);
+    state->interrupts = std::make_unique<InterruptWatch>();
     state->picture = std::move(picture);
     state->output = std::move(output);
     state->recorder = std::move(recorder);
@@ -85,10 +89,19 @@ void Console::close()
     }
     state->output.reset();
     state->recorder.reset();
+    state->interrupts.reset();
     state->open = false;
 }
 
 namespace {
+
+// Between frames, where a signal's request to end is honoured: the frame in
+// hand is out, and the run unwinds from here.
+void end_if_interrupted()
+{
+    if (int signal = InterruptWatch::pending())
+        throw Error::interrupted(signal);
+}
 
 Surface &picture_of(const std::unique_ptr<Surface> &picture)
 {
@@ -118,10 +131,12 @@ void Console::update()
     }
     picture.unlock();
     state->frames++;
+    end_if_interrupted();
 }
 
 bool Console::key()
 {
+    end_if_interrupted();
     if (state->key_waiting)
         return true;
     const Options &options = state->options;

@@ -8,13 +8,22 @@ Error::Error(const char *message) : text(message) {}
 Error::Error(const std::string &message) : text(message) {}
 
 Error::Error(const char *message, const Error &error)
-    : text(std::string(message) + "\n" + error.text) {}
+    : text(std::string(message) + "\n" + error.text), status(error.status) {}
+
+Error Error::interrupted(int signal)
+{
+    Error error("");
+    error.status = 128 + signal;
+    return error;
+}
 
 const char *Error::message() const { return text.c_str(); }
 
 void Error::report() const
 {
-    std::fprintf(stderr, "error: %s\n", text.c_str());
-    std::fflush(stderr);
-    std::exit(1);
+    if (status == 1) {
+        std::fprintf(stderr, "error: %s\n", text.c_str());
+        std::fflush(stderr);
+    }
+    std::exit(status);
 }

@@ -8,7 +8,10 @@
 #include <string>
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "files.h"
 #include "platform/error.h"
 #include "pages.h"
 
@@ -18,9 +21,6 @@ namespace {
 // so a forged header cannot ask for terabytes.
 constexpr png_uint_32 max_side = 16384;
 constexpr size_t max_pixel_bytes = size_t(256) << 20;
-
-// Ancillary chunks are never larger than this; a bigger one is damage.
-constexpr png_alloc_size_t max_chunk_bytes = 8u << 20;
 
 // Everything one decode holds. libpng leaves a failing call by longjmp,
 // which skips C++ destructors in the frames it crosses, so whatever is
@@ -123,15 +123,16 @@ Outcome decode(Decoder &decoder, Picture &picture, Surface *in_place, unsigned c
     // The size is checked below with a clear message; libpng's own limit
     // would only say "Invalid IHDR data".
     png_set_user_limits(decoder.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    png_set_chunk_cache_max(decoder.png, 1000);
-    png_set_chunk_malloc_max(decoder.png, max_chunk_bytes);
-    // A damaged file is refused whole: a bad CRC or a broken ancillary chunk
-    // is an error, not something to skip with a warning.
+    // Text, colour profiles and every other chunk but the header, palette,
+    // transparency, pixel data and end play no part in the picture. Decoded,
+    // a few kilobytes of compressed text can ask for gigabytes and seconds;
+    // passed over, a chunk costs its checksum, so any file costs about as
+    // much as reading it.
+    png_set_keep_unknown_chunks(decoder.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    // A damaged file is refused whole: a bad CRC, even in a chunk passed
+    // over, is an error, not something to skip with a warning.
     png_set_crc_action(decoder.png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
     png_set_benign_errors(decoder.png, 0);
-    // Colour profiles play no part in the picture; libpng's complaint about
-    // a well-known wrong sRGB profile would otherwise refuse common files.
-    png_set_option(decoder.png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
     // An index past the palette takes the entry 0 that the palette holds
     // there, as other decoders do; it is not a reason to refuse the file.
     png_set_check_for_invalid_index(decoder.png, 0);
@@ -212,13 +213,37 @@ Outcome decode(Decoder &decoder, Picture &picture, Surface *in_place, unsigned c
     return Outcome::done;
 }
 
+// Opens the file for decoding; a FIFO or a device is refused, not waited on.
+void open_file(const char *filename, Decoder &decoder)
+{
+    int fd = open_to_read(filename);
+    if (fd < 0) {
+        if (const char *kind = unopenable_kind(filename))
+            throw Error(std::string("Titan error - Not a regular file (") + kind + ")");
+        throw Error("Titan error - File does not exist");
+    }
+    struct stat status;
+    // A directory opens, but holds no signature to read.
+    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        close(fd);
+        throw Error("Titan - Unsupported file format");
+    }
+    if (!S_ISREG(status.st_mode)) {
+        close(fd);
+        throw Error(std::string("Titan error - Not a regular file (") + file_kind(status.st_mode) + ")");
+    }
+    decoder.file = fdopen(fd, "rb");
+    if (!decoder.file) {
+        close(fd);
+        throw Error("Titan error - File does not exist");
+    }
+}
+
 // Reads the whole file, into `in_place` where decode() may; throws Error.
 void read(const char *filename, Decoder &decoder, Picture &picture, Surface *in_place,
           unsigned char *unwritten)
 {
-    decoder.file = std::fopen(filename, "rb");
-    if (!decoder.file)
-        throw Error("Titan error - File does not exist");
+    open_file(filename, decoder);
 
     png_byte signature[8];
     if (std::fread(signature, 1, sizeof signature, decoder.file) != sizeof signature ||

@@ -3,10 +3,20 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files.h"
+#include "platform/error.h"
+
 namespace {
+
+// Option files are a few lines; anything larger is not one.
+constexpr size_t max_file_bytes = 64 * 1024;
 
 std::string trim(const std::string &text)
 {
@@ -32,14 +42,69 @@ bool parse_number(const std::string &text, long low, long high, long &value)
     return true;
 }
 
-void read_file(Options &options, const std::string &path)
+[[noreturn]] void refuse(const std::string &option, const std::string &rule)
 {
-    std::ifstream file(path);
-    if (!file)
-        return;
-    std::stringstream text;
-    text << file.rdbuf();
-    apply_options(options, text.str(), '\n');
+    throw Error("option '" + option + "': " + rule);
+}
+
+Error unreadable(const std::string &path, int error)
+{
+    return Error("could not read option file " + path + ": " + std::strerror(error));
+}
+
+Error not_a_file(const std::string &path, const char *kind)
+{
+    return Error("option file " + path + " is not a regular file (" + kind + ")");
+}
+
+// The text of an option file, false when there is none. What is there but
+// cannot be read, or is no file of options, is an error naming it.
+bool read_file(const std::string &path, std::string &text)
+{
+    FileDescriptor file(open_to_read(path.c_str()));
+    if (file.fd < 0) {
+        int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return false;
+        if (const char *kind = unopenable_kind(path.c_str()))
+            throw not_a_file(path, kind);
+        throw unreadable(path, error);
+    }
+    struct stat status;
+    if (fstat(file.fd, &status) != 0)
+        throw unreadable(path, errno);
+    if (S_ISDIR(status.st_mode))
+        throw unreadable(path, EISDIR);
+    if (!S_ISREG(status.st_mode))
+        throw not_a_file(path, file_kind(status.st_mode));
+    // One byte more than allowed tells a file that grew since fstat.
+    std::string bytes(max_file_bytes + 1, '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        ssize_t count = read(file.fd, &bytes[got], bytes.size() - got);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw unreadable(path, errno);
+        if (count == 0)
+            break;
+        got += static_cast<size_t>(count);
+    }
+    if (got > max_file_bytes)
+        throw Error("option file " + path + " is larger than 64 KiB");
+    bytes.resize(got);
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    text = bytes;
+    return true;
+}
+
+void apply_file(Options &options, const std::string &path)
+{
+    std::string text;
+    if (read_file(path, text))
+        apply_options(options, text, '\n');
 }
 
 } // namespace
@@ -52,35 +117,41 @@ bool apply_option(Options &options, const std::string &text)
     std::string value = space == std::string::npos ? "" : trim(option.substr(space));
     long number = 0;
 
-    if (option == "headless") {
-        options.headless = true;
-        return true;
-    }
     if (option == "dga pedantic init") {
         options.dga_pedantic = true;
         return true;
     }
-    if (name == "record" && !value.empty()) {
+    if (name == "headless" || name == "fullscreen") {
+        if (!value.empty())
+            refuse(option, name + " takes no value");
+        (name == "headless" ? options.headless : options.fullscreen) = true;
+        return true;
+    }
+    if (name == "record") {
+        if (value.empty())
+            refuse(option, "record needs a folder");
         options.record = value;
         return true;
     }
-    if (name == "key" && parse_number(value, 0, LONG_MAX, number)) {
+    if (name == "key") {
+        if (!parse_number(value, 0, LONG_MAX, number))
+            refuse(option, "key is a whole number, 0 or more");
         options.key_after = number;
         return true;
     }
-    if (name == "fps" && parse_number(value, 0, 1000, number)) {
+    if (name == "fps") {
+        if (!parse_number(value, 0, 1000, number))
+            refuse(option, "fps is a whole number from 0 to 1000");
         options.fps = static_cast<int>(number);
         return true;
     }
-    if (option == "fullscreen") {
-        options.fullscreen = true;
-        return true;
-    }
-    if (name == "scale" && value == "auto") {
-        options.scale_auto = true;
-        return true;
-    }
-    if (name == "scale" && parse_number(value, 1, 16, number)) {
+    if (name == "scale") {
+        if (value == "auto") {
+            options.scale_auto = true;
+            return true;
+        }
+        if (!parse_number(value, 1, 16, number))
+            refuse(option, "scale is a whole number from 1 to 16");
         options.scale = static_cast<int>(number);
         options.scale_auto = false;
         return true;
@@ -102,9 +173,9 @@ void apply_options(Options &options, const std::string &text, char separator)
 
 void read_option_sources(Options &options)
 {
-    read_file(options, "/usr/share/ptc/ptc.conf");
+    apply_file(options, "/usr/share/ptc/ptc.conf");
     if (const char *home = std::getenv("HOME"))
-        read_file(options, std::string(home) + "/.ptc.conf");
+        apply_file(options, std::string(home) + "/.ptc.conf");
     if (const char *environment = std::getenv("PTC_OPTIONS"))
         apply_options(options, environment, ';');
 }

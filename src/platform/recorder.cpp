@@ -4,12 +4,16 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "interrupt.h"
 #include "pixels/convert.h"
 #include "platform/error.h"
 
@@ -26,55 +30,159 @@ void make_directories(const std::string &path)
     }
 }
 
-struct FileCloser {
-    void operator()(FILE *file) const { std::fclose(file); }
+// NNNNNN.png, six digits or more: what write() names its frames.
+bool is_frame_file(const char *name)
+{
+    size_t digits = std::strspn(name, "0123456789");
+    return digits >= 6 && std::strcmp(name + digits, ".png") == 0;
+}
+
+void refuse_earlier_frames(const std::string &directory)
+{
+    DIR *dir = opendir(directory.c_str());
+    if (!dir)
+        throw Error("could not open record folder " + directory + ": " + std::strerror(errno));
+    bool frames = false;
+    while (dirent *entry = readdir(dir))
+        if ((frames = is_frame_file(entry->d_name)))
+            break;
+    closedir(dir);
+    if (frames)
+        throw Error("record folder " + directory + " already holds frame files; record into an empty or new one");
+}
+
+// One PNG made in memory. libpng leaves a failing call by longjmp, which
+// skips C++ destructors in the frames it crosses, so everything acquired
+// after setjmp lives here and is released by this object's destructor.
+struct Encoder {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<unsigned char> bytes;
+    std::string failure;
+
+    Encoder() = default;
+    Encoder(const Encoder &) = delete;
+    Encoder &operator=(const Encoder &) = delete;
+    ~Encoder()
+    {
+        if (png)
+            png_destroy_write_struct(&png, info ? &info : nullptr);
+    }
 };
+
+[[noreturn]] void on_error(png_structp png, png_const_charp message)
+{
+    auto *encoder = static_cast<Encoder *>(png_get_error_ptr(png));
+    // Assigning can throw bad_alloc, which must not cross libpng's C frames.
+    try {
+        encoder->failure = message ? message : "unknown libpng error";
+    } catch (...) {
+        encoder->failure.clear();
+    }
+    png_longjmp(png, 1);
+}
+
+// Nothing libpng warns of changes the frame, and the run prints nothing.
+void on_warning(png_structp, png_const_charp) {}
+
+void on_write(png_structp png, png_bytep data, png_size_t length)
+{
+    auto *encoder = static_cast<Encoder *>(png_get_io_ptr(png));
+    bool stored = true;
+    try {
+        encoder->bytes.insert(encoder->bytes.end(), data, data + length);
+    } catch (const std::bad_alloc &) {
+        stored = false;
+    }
+    if (!stored)
+        png_error(png, "out of memory");
+}
+
+void flush_nothing(png_structp) {}
+
+// No object with a destructor may be alive in this frame across a libpng
+// call: a longjmp lands back in the setjmp below.
+bool encode(Encoder &encoder, png_bytep *rows, int width, int height)
+{
+    if (setjmp(png_jmpbuf(encoder.png)))
+        return false;
+    png_set_write_fn(encoder.png, &encoder, on_write, flush_nothing);
+    png_set_compression_level(encoder.png, 1);
+    png_set_IHDR(encoder.png, encoder.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(encoder.png, encoder.info, rows);
+    png_write_png(encoder.png, encoder.info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
+}
+
+// `bytes` as the file `path`, whole or not at all: written under a hidden
+// temporary name in the same folder and renamed over `path` once complete.
+// Returns 0, or the errno of the failure, with the temporary file gone.
+int write_whole(const std::string &path, const std::vector<unsigned char> &bytes)
+{
+    size_t slash = path.rfind('/');
+    std::string temporary = slash == std::string::npos ? "." + path + ".part"
+                                                       : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".part";
+    InterruptWatch::writing(temporary.c_str());
+    // One left by a run that was killed outright.
+    unlink(temporary.c_str());
+    int error = 0;
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        error = errno;
+    for (size_t done = 0; fd >= 0 && !error && done < bytes.size();) {
+        ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno != EINTR)
+            error = errno;
+        else if (count == 0)
+            error = ENOSPC;
+        else if (count > 0)
+            done += static_cast<size_t>(count);
+    }
+    if (fd >= 0 && close(fd) != 0 && !error)
+        error = errno;
+    if (!error && rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error)
+        unlink(temporary.c_str());
+    InterruptWatch::writing(nullptr);
+    return error;
+}
 
 } // namespace
 
 void write_rgb_png(const std::string &path, const uint32_t *pixels, int width, int height, int pitch)
 {
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file)
-        throw Error("could not write " + path + ": " + std::strerror(errno));
-
-    std::vector<png_byte> rows(static_cast<size_t>(width) * height * 3);
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++) {
+    std::vector<png_byte> samples(static_cast<size_t>(width) * height * 3);
+    std::vector<png_bytep> rows(height);
+    for (int y = 0; y < height; y++) {
+        png_byte *out = &samples[static_cast<size_t>(y) * width * 3];
+        rows[y] = out;
+        for (int x = 0; x < width; x++, out += 3) {
             uint32_t word = pixels[static_cast<size_t>(y) * pitch + x];
-            png_byte *out = &rows[(static_cast<size_t>(y) * width + x) * 3];
             out[0] = static_cast<png_byte>(word >> 16);
             out[1] = static_cast<png_byte>(word >> 8);
             out[2] = static_cast<png_byte>(word);
         }
-    std::vector<png_bytep> pointers(height);
-    for (int y = 0; y < height; y++)
-        pointers[y] = &rows[static_cast<size_t>(y) * width * 3];
+    }
 
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
+    Encoder encoder;
+    encoder.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoder, on_error, on_warning);
+    if (encoder.png)
+        encoder.info = png_create_info_struct(encoder.png);
+    if (!encoder.info)
         throw Error("could not write " + path + ": out of memory");
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        throw Error("could not write " + path + ": " + std::strerror(errno));
-    }
-    png_init_io(png, file.get());
-    png_set_compression_level(png, 1);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_rows(png, info, pointers.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0)
-        throw Error("could not write " + path + ": " + std::strerror(errno));
+    if (!encode(encoder, rows.data(), width, height))
+        throw Error("could not write " + path + ": " +
+                    (encoder.failure.empty() ? std::string("unknown libpng error") : encoder.failure));
+    if (int error = write_whole(path, encoder.bytes))
+        throw Error("could not write " + path + ": " + std::strerror(error));
 }
 
 Recorder::Recorder(const std::string &directory) : directory(directory)
 {
     make_directories(directory);
+    refuse_earlier_frames(directory);
 }
 
 void Recorder::write(const void *pixels, int width, int height, int pitch, const Format &format)

@@ -1,16 +1,22 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/format.h"
 
 // Writes every presented frame as DIR/000001.png, DIR/000002.png, …:
 // 8-bit RGB, the red, green and blue of each pixel, its top byte dropped.
+// A frame file is whole or absent however the run ends: each is written
+// under a temporary name in DIR and renamed when complete.
 class Recorder {
 public:
-    // Creates DIR (and its parents) when missing.
+    // Creates DIR (and its parents) when missing. A DIR that already holds
+    // frame files is refused, so that no run mixes its frames with another's.
     explicit Recorder(const std::string &directory);
 
+    // Throws "could not write DIR/NNNNNN.png: <reason>"; nothing of that
+    // frame is left behind.
     void write(const void *pixels, int width, int height, int pitch, const Format &format);
 
 private:
@@ -18,5 +24,6 @@ private:
     long frames = 0;
 };
 
-// Writes an 8-bit RGB PNG from 0x00RRGGBB words, `pitch` words per row.
+// An 8-bit RGB PNG from 0x00RRGGBB words, `pitch` words per row, written to
+// `path` as a whole or not at all; the error names `path`.
 void write_rgb_png(const std::string &path, const uint32_t *pixels, int width, int height, int pitch);

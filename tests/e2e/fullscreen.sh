@@ -5,8 +5,7 @@
 source "$(dirname "$0")/lib_x.sh"
 need xdotool Xorg
 
-conf="${DORBO3_SHARED_DIR:-}/testdata/xorg-dummy.conf"
-[ -r "$conf" ] || { echo "skip: no Xorg configuration for the dummy driver ($conf)"; exit 77; }
+conf="$(dirname "$0")/xorg-dummy.conf"
 [ "$(id -u)" -eq 0 ] || { echo "skip: full screen needs root, and so does Xorg"; exit 77; }
 ls /usr/lib/xorg/modules/drivers/dummy_drv.so >/dev/null 2>&1 ||
     { echo "skip: xserver-xorg-video-dummy is not installed"; exit 77; }

@@ -7,9 +7,12 @@
 
 // The display: a window, the whole screen, or nothing at all (headless),
 // chosen by options. A picture copied onto the console is shown by update().
+// SIGINT, SIGTERM or SIGHUP while it is open asks the run to end: update()
+// throws Error::interrupted once its frame is out, and key() at its next poll.
 class Console : public BaseSurface {
 public:
-    // Reads the option files and PTC_OPTIONS.
+    // Reads the option files and PTC_OPTIONS; throws Error for a file that
+    // cannot be read or is no file, and for a known option's bad value.
     Console();
     ~Console() noexcept(false) override;
 
@@ -17,6 +20,7 @@ public:
     Console &operator=(const Console &) = delete;
 
     // Applies one option before open(); returns whether it was understood.
+    // A known option with a value out of its range throws Error naming it.
     bool option(const char *option);
     // "Cannot open X display" when no display can be had.
     void open(const char *title, int width, int height, const Format &format, int pages = 0);
