@@ -295,9 +295,9 @@ const Row rows[] = {
      "error: option 'fps 100000': fps is a whole number from 0 to 1000\n"},
     // Refused before any window would open: there is no display here.
     {"ScaleOutOfRange", "cam.cor", [](const std::string &) {}, 1,
-     "error: option 'scale 100000': scale is a whole number from 1 to 16\n", "scale 100000", false},
+     "error: option 'scale 100000': scale is a whole number from 1 to 16, or auto\n", "scale 100000", false},
     {"ScaleNotWhole", "cam.cor", [](const std::string &) {}, 1,
-     "error: option 'scale 2.5': scale is a whole number from 1 to 16\n", "scale 2.5", false},
+     "error: option 'scale 2.5': scale is a whole number from 1 to 16, or auto\n", "scale 2.5", false},
     {"FpsNegative", "cam.cor", [](const std::string &) {}, 1,
      "error: option 'fps -5': fps is a whole number from 0 to 1000\n", "fps -5", false},
     {"KeyNegative", "cam.cor", [](const std::string &) {}, 1,

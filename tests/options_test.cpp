@@ -61,7 +61,7 @@ TEST(Options, UnknownOptionsAreIgnored)
 
 TEST(Options, AKnownOptionWithABadValueIsRefusedNamingItsRange)
 {
-    const char *const scale = "scale is a whole number from 1 to 16";
+    const char *const scale = "scale is a whole number from 1 to 16, or auto";
     const char *const fps = "fps is a whole number from 0 to 1000";
     const char *const key = "key is a whole number, 0 or more";
     const struct {
@@ -184,7 +184,7 @@ TEST_F(OptionSources, ABadValueInAnySourceIsRefused)
     EXPECT_EQ(read(options), "option 'key -1': key is a whole number, 0 or more");
     write_file(file, "fps 60\n");
     setenv("PTC_OPTIONS", "headless; scale 2.5 ", 1);
-    EXPECT_EQ(read(options), "option 'scale 2.5': scale is a whole number from 1 to 16");
+    EXPECT_EQ(read(options), "option 'scale 2.5': scale is a whole number from 1 to 16, or auto");
 }
 
 } // namespace

@@ -151,7 +151,7 @@ bool apply_option(Options &options, const std::string &text)
             return true;
         }
         if (!parse_number(value, 1, 16, number))
-            refuse(option, "scale is a whole number from 1 to 16");
+            refuse(option, "scale is a whole number from 1 to 16, or auto");
         options.scale = static_cast<int>(number);
         options.scale_auto = false;
         return true;
