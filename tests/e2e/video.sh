@@ -49,19 +49,19 @@ psnr_y() {
         [a][b]psnr" -f null - 2>&1 | sed -n 's/.*PSNR y:\([0-9.inf]*\) .*/\1/p'
 }
 check_frames() {
-    local video="$1" spec select="" i=0 v expected other match worse
+    local video="$1" wanted select="" i=0 v expected other match worse
     shift
-    for spec in "$@"; do
-        select="$select+eq(n\\,${spec%%:*})"
+    for wanted in "$@"; do
+        select="$select+eq(n\\,${wanted%%:*})"
     done
     rm -rf "$work/decoded"
     mkdir "$work/decoded"
     # Kept in the video's own YUV: no conversion before the comparison.
     ffmpeg -v error -i "$video" -vf "select=${select#+}" -vsync 0 -f image2 -c:v rawvideo -pix_fmt yuv420p \
         "$work/decoded/%d.yuv" || fail "$video: could not decode frames"
-    for spec in "$@"; do
+    for wanted in "$@"; do
         i=$((i + 1))
-        IFS=: read -r v expected other <<<"$spec"
+        IFS=: read -r v expected other <<<"$wanted"
         match=$(psnr_y "$work/decoded/$i.yuv" "$(rec "$expected")")
         [ -n "$match" ] || fail "$video frame $v: no picture"
         awk -v m="$match" 'BEGIN { exit !(m >= 42) }' ||
