@@ -3,7 +3,6 @@
 // output; run it again after changing an input layout.
 
 #include <png.h>
-#include <zlib.h>
 
 #include <climits>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "png_corpus.h"
 #include "raster_ops.h"
 #include "renderer_input.h"
 
@@ -233,43 +233,14 @@ Bytes png_bytes(int width, int height, int colour_type, int depth, bool interlac
     return out;
 }
 
-Bytes chunk(const char *type, const std::string &data)
-{
-    Bytes out(4);
-    for (int i = 0; i < 4; i++)
-        out[i] = static_cast<unsigned char>(data.size() >> (24 - 8 * i));
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    uLong crc = crc32(0, out.data() + 4, static_cast<uInt>(out.size() - 4));
-    for (int i = 0; i < 4; i++)
-        out.push_back(static_cast<unsigned char>(crc >> (24 - 8 * i)));
-    return out;
-}
-
-std::string deflated(const std::string &text)
-{
-    uLongf size = compressBound(text.size());
-    std::string out(size, '\0');
-    if (compress2(reinterpret_cast<Bytef *>(&out[0]), &size, reinterpret_cast<const Bytef *>(text.data()),
-                  text.size(), 9) != Z_OK)
-        throw std::runtime_error("zlib could not compress a seed's text");
-    out.resize(size);
-    return out;
-}
-
 // The file with tEXt, zTXt, iTXt and iCCP chunks after its header, and text
 // again before its end.
 Bytes with_ancillary_chunks(const Bytes &file)
 {
-    const std::string nul(1, '\0');
-    Bytes early;
-    for (const Bytes &c : {chunk("tEXt", "Title" + nul + "a seed"),
-                           chunk("zTXt", "Comment" + nul + nul + deflated(std::string(2000, 'z'))),
-                           chunk("iTXt", "Description" + nul + "\1" + nul + "en" + nul + "Beschreibung" + nul +
-                                             deflated("\xc3\xa9t\xc3\xa9 " + std::string(500, 'e'))),
-                           chunk("iCCP", "profile" + nul + nul + deflated(std::string(600, '\x42')))})
-        early.insert(early.end(), c.begin(), c.end());
-    Bytes late = chunk("zTXt", "Late" + nul + nul + deflated("after the pixels"));
+    std::string early = text_chunk("Title", "a seed") + compressed_text_chunk("Comment", std::string(2000, 'z')) +
+                        international_text_chunk("Description", "\xc3\xa9t\xc3\xa9 " + std::string(500, 'e')) +
+                        profile_chunk("profile", std::string(600, '\x42'));
+    std::string late = compressed_text_chunk("Late", "after the pixels");
     Bytes out(file.begin(), file.begin() + 33); // the signature and the header
     out.insert(out.end(), early.begin(), early.end());
     out.insert(out.end(), file.begin() + 33, file.end() - 12);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "options.h"
 #include "output.h"
 #include "pacing.h"
+#include "pixels/convert.h"
 #include "recorder.h"
 
 struct Console::State {
@@ -19,7 +21,7 @@ struct Console::State {
     std::unique_ptr<Output> output;     // null when headless
     // What was last copied onto the console: in memory of its own, or in the
     // output's, which then changes from frame to frame.
-    std::unique_ptr<Surface> picture;
+    std::optional<Surface> picture;
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<Pacer> pacer;       // null when frames go out unpaced
     std::unique_ptr<InterruptWatch> interrupts; // while open
@@ -62,12 +64,14 @@ void Console::open(const char *title, int width, int height, const Format &forma
     std::unique_ptr<Output> output;
     if (!state->options.headless)
         output = open_display_output(title, width, height, format, state->options);
+    auto interrupts = std::make_unique<InterruptWatch>();
     // Where the display can show the picture from where it lies, a frame costs no copy.
     void *memory = output ? output->free_picture_memory() : nullptr;
-    auto picture = memory ? std::make_unique<Surface>(width, height, format, memory)
-                          : std::make_unique<Surface>(width, height, format);
-    state->interrupts = std::make_unique<InterruptWatch>();
-    state->picture = std::move(picture);
+    if (memory)
+        state->picture.emplace(width, height, format, memory);
+    else
+        state->picture.emplace(width, height, format);
+    state->interrupts = std::move(interrupts);
     state->output = std::move(output);
     state->recorder = std::move(recorder);
     state->pacer.reset(state->options.fps > 0 ? new Pacer(state->options.fps) : nullptr);
@@ -103,7 +107,7 @@ void end_if_interrupted()
         throw Error::interrupted(signal);
 }
 
-Surface &picture_of(const std::unique_ptr<Surface> &picture)
+Surface &picture_of(std::optional<Surface> &picture)
 {
     if (!picture)
         throw Error("console is not open");
@@ -157,12 +161,12 @@ bool Console::key()
 
 namespace {
 
-// The console's picture in memory the display has finished reading, where
-// the output keeps the picture in memory of its own: what is written next
-// must not reach a frame the display may still be reading. Null where the
-// picture may stay where it is. `keep` carries the pixels over, for a writer
-// that changes only some of them.
-std::unique_ptr<Surface> in_free_memory(Output *output, Surface &picture, bool keep)
+// Memory the display has finished reading, where the output keeps the
+// picture in memory of its own and the picture does not lie there already:
+// what is written next must not reach a frame the display may still be
+// reading. Null where the picture may stay where it is. `current` is where
+// the picture lies.
+void *free_memory_elsewhere(Output *output, Surface &picture, const void *&current)
 {
     // A locked picture stays put: its memory was made free by lock().
     if (!output || picture.locked())
@@ -170,23 +174,32 @@ std::unique_ptr<Surface> in_free_memory(Output *output, Surface &picture, bool k
     void *memory = output->free_picture_memory();
     if (!memory)
         return nullptr;
-    void *pixels = picture.lock();
+    current = picture.lock();
     picture.unlock();
-    if (memory == pixels)
-        return nullptr;
-    auto moved = std::make_unique<Surface>(picture.width(), picture.height(), picture.format(), memory);
-    moved->palette(picture.palette());
-    if (keep)
-        std::memcpy(memory, pixels, static_cast<size_t>(picture.pitch()) * picture.height());
-    return moved;
+    return memory == current ? nullptr : memory;
+}
+
+// The picture, as it is, now over `memory`, which already holds its pixels.
+void move_picture(std::optional<Surface> &picture, void *memory)
+{
+    const Palette palette = picture->palette();
+    const int width = picture->width(), height = picture->height();
+    const Format format = picture->format();
+    picture.emplace(width, height, format, memory);
+    picture->palette(palette);
 }
 
 } // namespace
 
 void *Console::lock()
 {
-    if (auto moved = in_free_memory(state->output.get(), picture_of(state->picture), true))
-        state->picture = std::move(moved);
+    Surface &picture = picture_of(state->picture);
+    const void *current = nullptr;
+    if (void *memory = free_memory_elsewhere(state->output.get(), picture, current)) {
+        // Whoever locks may change only some pixels: the rest come along.
+        std::memcpy(memory, current, static_cast<size_t>(picture.pitch()) * picture.height());
+        move_picture(state->picture, memory);
+    }
     return state->picture->lock();
 }
 
@@ -198,16 +211,19 @@ void Console::load(const void *pixels, int width, int height, int pitch, const F
                    const Palette &palette)
 {
     try {
-        picture_of(state->picture);
-        // The whole picture is new: nothing of the old one need come along,
-        // and the old one stays should the new one be refused.
-        std::unique_ptr<Surface> moved = in_free_memory(state->output.get(), picture_of(state->picture), false);
-        if (!moved) {
-            state->picture->load(pixels, width, height, pitch, format, palette);
+        Surface &picture = picture_of(state->picture);
+        const void *current = nullptr;
+        void *memory = free_memory_elsewhere(state->output.get(), picture, current);
+        if (!memory) {
+            picture.load(pixels, width, height, pitch, format, palette);
             return;
         }
-        moved->load(pixels, width, height, pitch, format, palette);
-        state->picture = std::move(moved);
+        // The whole picture is new, so nothing of the old one comes along;
+        // the picture moves only once the conversion is done, and stays
+        // where it was should the conversion be refused.
+        convert_picture(pixels, width, height, pitch, format, palette, memory, picture.width(),
+                        picture.height(), picture.pitch(), picture.format());
+        move_picture(state->picture, memory);
     } catch (const Error &error) {
         throw Error("Could not load console", error);
     }
