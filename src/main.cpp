@@ -3,10 +3,11 @@
 
 #include "assets.h"
 #include "campath.h"
+#include "scenes.h"
+
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/format.h"
-#include "scenes.h"
 #include "platform/surface.h"
 
 int main()
