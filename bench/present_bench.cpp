@@ -42,12 +42,6 @@ namespace {
 
 constexpr int width = 320, height = 200;
 
-const Format &rgb32()
-{
-    static const Format format(32, 0xff0000, 0xff00, 0xff, 0);
-    return format;
-}
-
 // A picture with something in every pixel, so no layer can take a shortcut.
 void paint(uint32_t *pixels, int pitch_pixels, unsigned seed)
 {

@@ -42,7 +42,7 @@ const char *const files[] = {"neige.color.png", "neige.shadow.png", "fly_spr_col
 
 void demo_startup(benchmark::State &state)
 {
-    const Format format(32, 0xff0000, 0xff00, 0xff, 0);
+    const Format format = rgb32();
     for (auto _ : state) {
         Assets assets;
         build_assets(assets, format);

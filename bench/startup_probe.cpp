@@ -28,7 +28,7 @@ const char *const files[] = {"neige.color.png", "neige.shadow.png", "fly_spr_col
 
 void demo()
 {
-    const Format format(32, 0xff0000, 0xff00, 0xff, 0);
+    const Format format = rgb32();
     Surface surface(320, 200, format);
     std::unique_ptr<Assets> assets(new Assets);
     build_assets(*assets, format);

@@ -39,7 +39,7 @@ bool paint(Surface &surface, int width, int height, uint32_t seed, bool check)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static MemoryFile file;
-    static const Format format(32, 0xff0000, 0xff00, 0xff, 0);
+    static const Format format = rgb32();
     static Surface sprite(128, 128, format), rock(320, 150, format), screen(320, 200, format);
     struct Target {
         Surface &surface;

@@ -1,15 +1,14 @@
 #include "files.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-int open_to_read(const char *path)
-{
-    return open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-}
+namespace {
 
-const char *file_kind(mode_t mode)
+const char *kind_of(mode_t mode)
 {
     if (S_ISFIFO(mode))
         return "a FIFO";
@@ -19,17 +18,37 @@ const char *file_kind(mode_t mode)
         return "a block device";
     if (S_ISSOCK(mode))
         return "a socket";
-    if (S_ISDIR(mode))
-        return "a directory";
     return "not a file";
 }
 
-const char *unopenable_kind(const char *path)
+} // namespace
+
+OpenedFile open_file_to_read(const char *path)
 {
+    OpenedFile opened;
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat status;
-    if (stat(path, &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))
-        return nullptr;
-    return file_kind(status.st_mode);
+    if (fd < 0) {
+        opened.error = errno;
+        // A socket cannot be opened at all: say what it is rather than why not.
+        if (stat(path, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
+            opened.not_a_file = kind_of(status.st_mode);
+        return opened;
+    }
+    if (fstat(fd, &status) != 0) {
+        opened.error = errno;
+        close(fd);
+        return opened;
+    }
+    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+        opened.not_a_file = kind_of(status.st_mode);
+        close(fd);
+        return opened;
+    }
+    opened.fd = fd;
+    opened.directory = S_ISDIR(status.st_mode);
+    return opened;
 }
 
 FileDescriptor::~FileDescriptor()

@@ -1,22 +1,22 @@
 #pragma once
 
-#include <sys/types.h>
-
 // Files the console and the image kit read: a FIFO or a device put in a
 // file's place is refused, never waited on. Opening a FIFO blocks until a
 // writer comes, and /dev/zero never ends.
 
-// open() for reading that returns at once whatever the path names; check
-// what it is with fstat before reading. -1 with errno set when it fails.
-int open_to_read(const char *path);
+// A path opened for reading, or why it was not.
+struct OpenedFile {
+    int fd = -1;                        // open on a regular file or a directory
+    bool directory = false;
+    // What the path names where that is neither ("a FIFO", "a character
+    // device", …), for a message; the file is then not open.
+    const char *not_a_file = nullptr;
+    int error = 0;                      // errno where it could not be opened otherwise
+};
 
-// "a FIFO", "a character device", … for a message about what is not a file.
-const char *file_kind(mode_t mode);
-
-// What the path names when open_to_read() failed on something there that is
-// neither a file nor a directory (a socket cannot be opened at all); null
-// when it is not that.
-const char *unopenable_kind(const char *path);
+// Opens the path for reading and returns at once, whatever it names; the
+// caller closes fd.
+OpenedFile open_file_to_read(const char *path);
 
 // Closes its descriptor when it goes.
 struct FileDescriptor {

@@ -8,11 +8,10 @@
 #include <string>
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "files.h"
 #include "platform/error.h"
+#include "png_failure.h"
 #include "pages.h"
 
 namespace {
@@ -33,7 +32,7 @@ struct Decoder {
     png_infop end = nullptr;
     unsigned char *pixels = nullptr;
     png_bytep *rows = nullptr;
-    std::string failure; // libpng's reason, for the damaged-file message
+    PngFailure failure; // libpng's reason, for the damaged-file message
     // libpng's and zlib's working memory is the same few blocks for every picture.
     ScratchHold scratch;
 
@@ -92,20 +91,6 @@ void release(png_structp, png_voidp block)
         std::free(block);
 }
 
-[[noreturn]] void on_error(png_structp png, png_const_charp message)
-{
-    auto *decoder = static_cast<Decoder *>(png_get_error_ptr(png));
-    // Assigning can throw bad_alloc, which must not cross libpng's C frames.
-    try {
-        decoder->failure = message ? message : "unknown libpng error";
-    } catch (...) {
-        decoder->failure.clear();
-    }
-    png_longjmp(png, 1);
-}
-
-// The demo prints nothing, and nothing a warning says changes the outcome.
-void on_warning(png_structp, png_const_charp) {}
 
 // Drives libpng through one whole picture, into `in_place` where
 // in_place_pixels() allows, otherwise into pixels of its own. No object with
@@ -216,27 +201,19 @@ Outcome decode(Decoder &decoder, Picture &picture, Surface *in_place, unsigned c
 // Opens the file for decoding; a FIFO or a device is refused, not waited on.
 void open_file(const char *filename, Decoder &decoder)
 {
-    int fd = open_to_read(filename);
-    if (fd < 0) {
-        if (const char *kind = unopenable_kind(filename))
-            throw Error(std::string("Titan error - Not a regular file (") + kind + ")");
+    OpenedFile opened = open_file_to_read(filename);
+    if (opened.not_a_file)
+        throw Error(std::string("Titan error - Not a regular file (") + opened.not_a_file + ")");
+    FileDescriptor file(opened.fd);
+    if (file.fd < 0)
         throw Error("Titan error - File does not exist");
-    }
-    struct stat status;
     // A directory opens, but holds no signature to read.
-    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        close(fd);
+    if (opened.directory)
         throw Error("Titan - Unsupported file format");
-    }
-    if (!S_ISREG(status.st_mode)) {
-        close(fd);
-        throw Error(std::string("Titan error - Not a regular file (") + file_kind(status.st_mode) + ")");
-    }
-    decoder.file = fdopen(fd, "rb");
-    if (!decoder.file) {
-        close(fd);
+    decoder.file = fdopen(file.fd, "rb");
+    if (!decoder.file)
         throw Error("Titan error - File does not exist");
-    }
+    file.fd = -1;   // the stream has it now
 }
 
 // Reads the whole file, into `in_place` where decode() may; throws Error.
@@ -250,8 +227,8 @@ void read(const char *filename, Decoder &decoder, Picture &picture, Surface *in_
         png_sig_cmp(signature, 0, sizeof signature) != 0)
         throw Error("Titan - Unsupported file format");
 
-    decoder.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &decoder, on_error, on_warning, &decoder,
-                                           allocate, release);
+    decoder.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &decoder.failure, keep_png_failure,
+                                           ignore_png_warning, &decoder, allocate, release);
     if (decoder.png)
         decoder.info = png_create_info_struct(decoder.png);
     if (decoder.info)
@@ -263,8 +240,7 @@ void read(const char *filename, Decoder &decoder, Picture &picture, Surface *in_
     case Outcome::done:
         break;
     case Outcome::damaged:
-        throw Error("Titan error - Damaged PNG file: " +
-                    (decoder.failure.empty() ? std::string("unknown libpng error") : decoder.failure));
+        throw Error("Titan error - Damaged PNG file: " + decoder.failure.text());
     case Outcome::greyscale:
         throw Error("Titan error - Gray scale PNG files not supported yet");
     case Outcome::too_large:

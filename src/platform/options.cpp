@@ -6,8 +6,6 @@
 #include <cstring>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "files.h"
@@ -61,23 +59,18 @@ Error not_a_file(const std::string &path, const char *kind)
 // cannot be read, or is no file of options, is an error naming it.
 bool read_file(const std::string &path, std::string &text)
 {
-    FileDescriptor file(open_to_read(path.c_str()));
+    OpenedFile opened = open_file_to_read(path.c_str());
+    FileDescriptor file(opened.fd);
+    if (opened.not_a_file)
+        throw not_a_file(path, opened.not_a_file);
     if (file.fd < 0) {
-        int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
+        if (opened.error == ENOENT || opened.error == ENOTDIR)
             return false;
-        if (const char *kind = unopenable_kind(path.c_str()))
-            throw not_a_file(path, kind);
-        throw unreadable(path, error);
+        throw unreadable(path, opened.error);
     }
-    struct stat status;
-    if (fstat(file.fd, &status) != 0)
-        throw unreadable(path, errno);
-    if (S_ISDIR(status.st_mode))
+    if (opened.directory)
         throw unreadable(path, EISDIR);
-    if (!S_ISREG(status.st_mode))
-        throw not_a_file(path, file_kind(status.st_mode));
-    // One byte more than allowed tells a file that grew since fstat.
+    // One byte more than allowed tells a file over the limit.
     std::string bytes(max_file_bytes + 1, '\0');
     size_t got = 0;
     while (got < bytes.size()) {

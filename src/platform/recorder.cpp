@@ -16,6 +16,7 @@
 #include "interrupt.h"
 #include "pixels/convert.h"
 #include "platform/error.h"
+#include "png_failure.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ struct Encoder {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::vector<unsigned char> bytes;
-    std::string failure;
+    PngFailure failure;
 
     Encoder() = default;
     Encoder(const Encoder &) = delete;
@@ -70,20 +71,6 @@ struct Encoder {
     }
 };
 
-[[noreturn]] void on_error(png_structp png, png_const_charp message)
-{
-    auto *encoder = static_cast<Encoder *>(png_get_error_ptr(png));
-    // Assigning can throw bad_alloc, which must not cross libpng's C frames.
-    try {
-        encoder->failure = message ? message : "unknown libpng error";
-    } catch (...) {
-        encoder->failure.clear();
-    }
-    png_longjmp(png, 1);
-}
-
-// Nothing libpng warns of changes the frame, and the run prints nothing.
-void on_warning(png_structp, png_const_charp) {}
 
 void on_write(png_structp png, png_bytep data, png_size_t length)
 {
@@ -167,14 +154,14 @@ void write_rgb_png(const std::string &path, const uint32_t *pixels, int width, i
     }
 
     Encoder encoder;
-    encoder.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoder, on_error, on_warning);
+    encoder.png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoder.failure, keep_png_failure, ignore_png_warning);
     if (encoder.png)
         encoder.info = png_create_info_struct(encoder.png);
     if (!encoder.info)
         throw Error("could not write " + path + ": out of memory");
     if (!encode(encoder, rows.data(), width, height))
-        throw Error("could not write " + path + ": " +
-                    (encoder.failure.empty() ? std::string("unknown libpng error") : encoder.failure));
+        throw Error("could not write " + path + ": " + encoder.failure.text());
     if (int error = write_whole(path, encoder.bytes))
         throw Error("could not write " + path + ": " + std::strerror(error));
 }

@@ -33,7 +33,7 @@ int main(int argc, char **argv)
             terminate_after = std::atol(argv[++i]);
     }
     try {
-        Format format(32, 0xff0000, 0xff00, 0xff, 0);
+        Format format = rgb32();
         Console console;
         if (!exact)
             console.option("dga pedantic init");

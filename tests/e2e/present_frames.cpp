@@ -54,7 +54,7 @@ int main(int argc, char **argv)
             scribble = argv[++i];
     }
     try {
-        Format format(32, 0xff0000, 0xff00, 0xff, 0);
+        Format format = rgb32();
         Console console;
         console.option("dga pedantic init");
         console.open("Plinket & Dorbo", 320, 200, format, 0);

@@ -5,7 +5,7 @@
 #include "platform/format.h"
 
 // The demo's pixel format, 0x00RRGGBB.
-inline Format demo_format() { return Format(32, 0xff0000, 0xff00, 0xff, 0); }
+inline Format demo_format() { return rgb32(); }
 
 // A fresh, empty directory under the system's temporary directory.
 std::string make_temp_dir(const std::string &prefix);

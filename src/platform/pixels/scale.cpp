@@ -21,14 +21,19 @@ struct ImageDeleter {
 };
 using ImagePtr = std::unique_ptr<pixman_image_t, ImageDeleter>;
 
-// One row with each pixel repeated Scale times; the usual scales get a
-// loop the compiler can unroll.
+// One row with each pixel repeated `scale` times.
+inline void widen_by(const uint32_t *in, int width, int scale, uint32_t *out)
+{
+    for (int x = 0; x < width; x++)
+        for (int i = 0; i < scale; i++)
+            out[x * scale + i] = in[x];
+}
+
+// The usual scales get a loop the compiler can unroll.
 template <int Scale>
 void widen(const uint32_t *in, int width, uint32_t *out)
 {
-    for (int x = 0; x < width; x++)
-        for (int i = 0; i < Scale; i++)
-            out[x * Scale + i] = in[x];
+    widen_by(in, width, Scale, out);
 }
 
 #ifdef __SSE2__
@@ -109,9 +114,7 @@ void replicate(const void *pixels, int width, int height, int pitch, int scale, 
             widen<4>(in, width, out);
             break;
         default:
-            for (int x = 0; x < width; x++)
-                for (int i = 0; i < scale; i++)
-                    out[x * scale + i] = in[x];
+            widen_by(in, width, scale, out);
         }
         for (int copy = 1; copy < scale; copy++)
             std::memcpy(first + static_cast<size_t>(copy) * target_pitch, first, row_bytes);

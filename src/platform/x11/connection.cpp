@@ -1,5 +1,6 @@
 #include "x11/connection.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -185,4 +186,15 @@ bool is_close_request(Display *display, const XEvent &event)
     return event.type == ClientMessage && event.xclient.format == 32 &&
            event.xclient.message_type == XInternAtom(display, "WM_PROTOCOLS", True) &&
            static_cast<Atom>(event.xclient.data.l[0]) == XInternAtom(display, "WM_DELETE_WINDOW", True);
+}
+
+bool events_arrived(Display *display, int timeout_ms)
+{
+    if (timeout_ms > 0)
+        XFlush(display);
+    pollfd watch{ConnectionNumber(display), POLLIN, 0};
+    if (poll(&watch, 1, timeout_ms) <= 0)
+        return false;
+    // Reads what is there; a closed connection ends in lost_display().
+    return XEventsQueued(display, QueuedAfterReading) > 0;
 }

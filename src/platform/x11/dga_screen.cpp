@@ -1,13 +1,12 @@
 #include "x11/dga_screen.h"
 
-#include <poll.h>
-
 #include <cstring>
 
 #include <X11/Xutil.h>
 #include <X11/extensions/Xxf86dga.h>
 
 #include "pixels/convert.h"
+#include "x11/connection.h"
 
 namespace {
 
@@ -100,16 +99,9 @@ bool DirectScreen::key(bool may_wait)
 {
     if (key_released)
         return true;
-    if (XQLength(display) == 0) {
-        // Nothing new to show: sleep on the connection a little, as the window does.
-        if (may_wait)
-            XFlush(display);
-        pollfd watch{ConnectionNumber(display), POLLIN, 0};
-        if (::poll(&watch, 1, may_wait ? 5 : 0) <= 0)
-            return false;
-        if (XEventsQueued(display, QueuedAfterReading) == 0)
-            return false;
-    }
+    // With nothing new to show, sleep on the connection a little, as the window does.
+    if (XQLength(display) == 0 && !events_arrived(display, may_wait ? idle_wait_ms : 0))
+        return false;
     take_events();
     return key_released;
 }

@@ -190,16 +190,15 @@ void X11Image::wait_until_read(Buffer &buffer)
     }
 }
 
-bool X11Image::note_event(const XEvent &event)
+void X11Image::note_event(const XEvent &event)
 {
     if (completion_type < 0 || event.type != completion_type)
-        return false;
+        return;
     const auto &done = reinterpret_cast<const XShmCompletionEvent &>(event);
     for (Buffer *buffer : {&pictures[0], &pictures[1], &working[0], &working[1]})
         if (buffer->image && buffer->puts_unread > 0 && done.shmseg == buffer->segment.shmseg &&
             done.drawable == buffer->put_drawable)
             buffer->puts_unread--;
-    return true;
 }
 
 void X11Image::put(Drawable drawable, GC gc, XImage *image, bool shared, bool wait)

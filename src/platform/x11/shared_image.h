@@ -40,8 +40,8 @@ public:
     // Null when the server cannot attach shared memory or the format is
     // another; then it stays null.
     void *free_picture_memory(int width, int height, const Format &format);
-    // Takes note of an event that ends a put; false for any other event.
-    bool note_event(const XEvent &event);
+    // Takes note of an event that ends a put; any other event is ignored.
+    void note_event(const XEvent &event);
 
 private:
     // An XImage and the memory under it.
@@ -60,9 +60,9 @@ private:
     // Waits until the server has the picture unless `wait` is false; then a
     // shared one reports its completion and is read after put() returns.
     void put(Drawable drawable, GC gc, XImage *image, bool shared, bool wait = true);
-    // Returns once the server is done reading the buffer; other events stay queued.
     // put() of a shared buffer that is only sent, and counted until read.
     void put_unwaited(Drawable drawable, GC gc, Buffer &buffer);
+    // Returns once the server is done reading the buffer; other events stay queued.
     void wait_until_read(Buffer &buffer);
     int picture_index(const void *pixels) const;
     // The image a converted or scaled picture of w × h goes into next, free

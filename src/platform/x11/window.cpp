@@ -1,6 +1,5 @@
 #include "x11/window.h"
 
-#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,21 +13,10 @@
 #include "x11/desktop.h"
 #include "x11/shared_image.h"
 
-namespace {
-
-// How long key() may wait for the connection when nothing was presented
-// since the last poll: the demo's final wait then sleeps instead of
-// spinning, a few hundred looks a second at most, and an event still ends
-// the wait as soon as it arrives.
-constexpr int idle_wait_ms = 5;
-
-} // namespace
-
 X11Window::X11Window(DisplayConnection display, const char *title, int width, int height, const Format &format,
                      int scale, const WindowMode &mode, std::function<void()> before_exit)
     : connection(std::move(display)), display(connection.get()), mode(mode), before_exit(std::move(before_exit)),
-      socket(ConnectionNumber(this->display)), console_width(width), console_height(height),
-      console_format(format)
+      console_width(width), console_height(height), console_format(format)
 {
     create(title, scale > 0 ? scale : 1);
 }
@@ -265,13 +253,7 @@ bool X11Window::key(bool may_wait)
     // Events that came with a frame are queued already, and present() has
     // looked at them.
     if (XQLength(display) == 0) {
-        int timeout = 0;
-        if (may_wait) {
-            // Nothing new to show: sleep on the connection a little. What we
-            // sent must be on its way first, or its answer would never come.
-            XFlush(display);
-            timeout = idle_wait_ms;
-        } else {
+        if (!may_wait) {
             // Between frames, look at the connection once per tick of the
             // coarse clock (a few milliseconds): a tight loop of key() then
             // costs a clock read per call, and a key is still seen within a
@@ -283,11 +265,8 @@ bool X11Window::key(bool may_wait)
                 return false;
             last_check = tick;
         }
-        pollfd watch{socket, POLLIN, 0};
-        if (poll(&watch, 1, timeout) <= 0)
-            return false;
-        // Reads what is there; a closed connection ends in lost_display().
-        if (XEventsQueued(display, QueuedAfterReading) == 0)
+        // With nothing new to show, sleep on the connection a little; else only look.
+        if (!events_arrived(display, may_wait ? idle_wait_ms : 0))
             return false;
     }
     // A close request is acted on by the next present().

@@ -58,7 +58,6 @@ private:
     std::function<void()> before_exit;
     Window window = 0;
     GC gc = nullptr;
-    int socket = -1;
     std::unique_ptr<X11Image> image;
     int console_width, console_height;
     Format console_format;

@@ -74,7 +74,6 @@ private:
     // memory is cleared only when something looks at it first.
     void clear_if_unwritten();
 
-
     int width_, height_, pitch_;
     Format format_;
     Palette palette_;
