@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/error.h"
@@ -258,13 +256,7 @@ TEST_F(ImageTest, WhatIsNoFileIsRefusedWithoutWaiting)
     std::string fifo = path("fifo.png"), socket_file = path("socket.png"), device = path("zero.png");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
-    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socket_file.size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, socket_file.c_str());
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    close(listener);
+    make_socket_file(socket_file);
 
     // Opening a FIFO with no writer would block for ever; end the test instead.
     alarm(60);
