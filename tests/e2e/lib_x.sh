@@ -1,6 +1,7 @@
-# Sourced by the end-to-end scripts that drive a real X server.
-# Each script gets a scratch directory ($work), an isolated HOME (no option
-# files of the user) and helpers to start and stop Xvfb servers by PID.
+# Sourced by the end-to-end scripts. Each script gets a scratch directory
+# ($work), an isolated HOME (no option files of the user), a way to fail or
+# skip, and for those that drive a real X server, helpers to start and stop
+# Xvfb servers by PID.
 
 set -u
 work="$(mktemp -d "${TMPDIR:-/tmp}/dorbo3-e2e.XXXXXX")"
