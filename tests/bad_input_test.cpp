@@ -9,11 +9,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include <png.h>
@@ -159,13 +156,7 @@ Spoil unix_socket()
 {
     return [](const std::string &path) {
         fs::remove(path);
-        int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        ASSERT_LT(path.size(), sizeof address.sun_path);
-        path.copy(address.sun_path, path.size());
-        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        close(listener);
+        make_socket_file(path);
     };
 }
 

@@ -79,10 +79,6 @@ std::string keeping(const std::string &bytes, const std::vector<std::string> &dr
     return out;
 }
 
-// An independent decode through libpng's simplified API, as 0xAARRGGBB
-// words. It corrects gamma by gAMA, sRGB, iCCP and cHRM, where the loader
-// delivers the samples as stored, so those chunks are left out of what it
-// sees: without them it takes 8-bit samples as sRGB and leaves them alone.
 // The interlaced file's plain sibling, "" when it has none: the project's
 // X_interlaced.png beside X.png, PngSuite's iNAME.png beside NAME.png.
 std::string plain_sibling(const std::string &file)
@@ -96,6 +92,10 @@ std::string plain_sibling(const std::string &file)
     return std::filesystem::exists(plain) ? plain : "";
 }
 
+// An independent decode through libpng's simplified API, as 0xAARRGGBB
+// words. It corrects gamma by gAMA, sRGB, iCCP and cHRM, where the loader
+// delivers the samples as stored, so those chunks are left out of what it
+// sees: without them it takes 8-bit samples as sRGB and leaves them alone.
 bool reference_decode(const std::string &bytes, int &width, int &height, std::vector<uint32_t> &words)
 {
     std::string clean = keeping(bytes, {"gAMA", "sRGB", "iCCP", "cHRM"}, false);

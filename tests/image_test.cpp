@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/error.h"
@@ -72,27 +70,13 @@ const Kind kinds[] = {
     {"one_pixel", PNG_COLOR_TYPE_RGB, 8, true, 1, 1},
 };
 
-PngPicture picture_for(const Kind &kind)
-{
-    PngPicture picture;
-    picture.width = kind.width;
-    picture.height = kind.height;
-    picture.color_type = kind.color_type;
-    picture.bit_depth = kind.bit_depth;
-    picture.interlace = kind.interlace;
-    picture.samples = samples_for(kind.width, kind.height, channels_of(kind.color_type), kind.bit_depth);
-    if (kind.color_type == PNG_COLOR_TYPE_PALETTE)
-        picture.palette = palette_for(1 << kind.bit_depth);
-    return picture;
-}
-
 } // namespace
 
 TEST_F(ImageTest, EveryKindLoadsIntoTheDemoFormat)
 {
     for (const Kind &kind : kinds) {
         SCOPED_TRACE(kind.name);
-        PngPicture picture = picture_for(kind);
+        PngPicture picture = picture_of(kind.color_type, kind.bit_depth, kind.interlace, kind.width, kind.height);
         std::string file = path(std::string(kind.name) + ".png");
         write_png(file, picture);
 
@@ -180,7 +164,7 @@ TEST_F(ImageTest, SizesThatDifferAreStretchedByTheRule)
 
     // 64 × 64 with alpha onto 128 × 128: every source pixel covers 2 × 2.
     std::string big = path("big.png");
-    PngPicture picture = picture_for({"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 64, 64});
+    PngPicture picture = picture_of(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 64, 64);
     write_png(big, picture);
     std::vector<uint32_t> source = expected_words(picture);
     Surface surface(128, 128, demo_format());
@@ -192,7 +176,7 @@ TEST_F(ImageTest, SizesThatDifferAreStretchedByTheRule)
 
     // An indexed 200 × 150 picture onto 128 × 128 and 320 × 200.
     std::string odd = path("odd.png");
-    PngPicture indexed = picture_for({"index", PNG_COLOR_TYPE_PALETTE, 8, true, 200, 150});
+    PngPicture indexed = picture_of(PNG_COLOR_TYPE_PALETTE, 8, true, 200, 150);
     write_png(odd, indexed);
     source = expected_words(indexed);
     for (int side : {128, 320}) {
@@ -258,13 +242,7 @@ TEST_F(ImageTest, WhatIsNoFileIsRefusedWithoutWaiting)
     std::string fifo = path("fifo.png"), socket_file = path("socket.png"), device = path("zero.png");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
-    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socket_file.size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, socket_file.c_str());
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    close(listener);
+    make_socket_file(socket_file);
 
     // Opening a FIFO with no writer would block for ever; end the test instead.
     alarm(60);
@@ -279,18 +257,9 @@ TEST_F(ImageTest, WhatIsNoFileIsRefusedWithoutWaiting)
 TEST_F(ImageTest, DamagedFilesAreErrors)
 {
     std::string good = path("good.png");
-    PngPicture good_picture = picture_for({"good", PNG_COLOR_TYPE_RGB, 8, false, 16, 16});
+    PngPicture good_picture = picture_of(PNG_COLOR_TYPE_RGB, 8, false, 16, 16);
     write_png(good, good_picture);
-    std::string bytes;
-    {
-        FILE *file = std::fopen(good.c_str(), "rb");
-        ASSERT_NE(file, nullptr);
-        char buffer[4096];
-        size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.append(buffer, count);
-        std::fclose(file);
-    }
+    const std::string bytes = read_bytes(good);
     size_t idat = bytes.find("IDAT");
     ASSERT_NE(idat, std::string::npos);
     size_t idat_length = static_cast<unsigned char>(bytes[idat - 2]) << 8 | static_cast<unsigned char>(bytes[idat - 1]);
@@ -353,7 +322,7 @@ TEST_F(ImageTest, ContentDecidesNotTheName)
 
 TEST_F(ImageTest, FormatArgumentChangesNothing)
 {
-    PngPicture picture = picture_for({"index", PNG_COLOR_TYPE_PALETTE, 4, false, 10, 6});
+    PngPicture picture = picture_of(PNG_COLOR_TYPE_PALETTE, 4, false, 10, 6);
     std::string file = path("any.png");
     write_png(file, picture);
     Surface two(10, 6, demo_format());

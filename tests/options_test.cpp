@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "options.h"
@@ -147,13 +145,7 @@ TEST_F(OptionSources, WhatCannotBeReadOrIsNoFileIsAnErrorNamingIt)
 {
     const std::string fifo = home + "/fifo", socket_file = home + "/socket", loop = home + "/loop";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socket_file.size(), sizeof address.sun_path);
-    socket_file.copy(address.sun_path, socket_file.size());
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    close(listener);
+    make_socket_file(socket_file);
     std::filesystem::create_symlink(loop, loop);
 
     const struct {

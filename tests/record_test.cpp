@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,11 +32,7 @@ std::string frame_name(int n)
 // each is a whole 320 × 200 picture. Returns how many there are.
 int whole_frames(const std::string &folder)
 {
-    int count = 0;
-    for (const auto &entry : fs::directory_iterator(folder)) {
-        (void)entry;
-        count++;
-    }
+    const int count = static_cast<int>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
     for (int n = 1; n <= count; n++) {
         std::string path = folder + "/" + frame_name(n);
         if (!fs::exists(path)) {

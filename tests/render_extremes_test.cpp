@@ -3,14 +3,9 @@
 // word past the frame or the picture.
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <functional>
 #include <limits>
-#include <memory>
 #include <new>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>

@@ -1,25 +1,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <new>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "guarded.h"
 #include "reference_render.h"
 #include "render_paths.h"
 #include "render.h"
 #include "render_kernel.h"
 #include "sprite.h"
 
+namespace {
+
+struct Box {
+    int x1, x2, y1, y2;   // covered screen pixels, upper bounds exclusive
+};
+
+} // namespace
 
 TEST_P(Affimg, ProjectsClipsAndStretches)
 {

@@ -82,6 +82,7 @@ void write_png(const std::string &path, const Picture &picture, const std::vecto
 // lit ball at (u, v) (radius 1), and by the distance d from the picture's
 // centre, the ball's transparency (0 opaque … 1) and the hood rim's opacity.
 double ball_level(double u, double v);
+double distance_from_centre(double x, double y);
 double disc_transparency(double d);
 double rim_opacity(double d);
 

@@ -3,16 +3,16 @@
 
 #include <cmath>
 
-namespace {
-
-const Colour black = grey(0);
-const Colour white = grey(255);
-
 double distance_from_centre(double x, double y)
 {
     double dx = x - 64, dy = y - 64;
     return std::sqrt(dx * dx + dy * dy);
 }
+
+namespace {
+
+const Colour black = grey(0);
+const Colour white = grey(255);
 
 // Half the coat's width at row y: narrow at the neck, wide at the hem.
 double coat_half_width(double y)

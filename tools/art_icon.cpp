@@ -5,7 +5,6 @@
 // each size is sharp rather than scaled from 128 pixels.
 #include "art.h"
 
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -58,7 +57,7 @@ Icon icon(int size)
                         // Where the sample falls in the part's 128 × 128 picture.
                         double px = (wx - part.x1) / (part.x2 - part.x1) * 128;
                         double py = (wy - part.y1) / (part.y2 - part.y1) * 128;
-                        double d = std::sqrt((px - 64) * (px - 64) + (py - 64) * (py - 64));
+                        double d = distance_from_centre(px, py);
                         double o = part.rim ? rim_opacity(d) : 1 - disc_transparency(d);
                         if (o <= 0)
                             continue;

@@ -8,17 +8,6 @@ source "$(dirname "$0")/lib_x.sh"
 need Xvfb xdotool xwininfo xprop
 need_xlib_python
 
-# start_run MODE OPTIONS: present_frames recording its frames, in the
-# background as $pid, its window in $W once the first frame is recorded.
-start_run() {
-    local mode="$1"
-    rm -rf "$work/rec"
-    PTC_OPTIONS="$2;record $work/rec" "$helpers/present_frames" >"$work/out" 2>"$work/err" &
-    pid=$!
-    W="$(find_window)" || fail "$mode: no window"
-    wait_for_file "$work/rec/000001.png" || fail "$mode: no frame recorded"
-}
-
 # expect_geometry MODE X Y WIDTH HEIGHT: where the window is on the screen.
 expect_geometry() {
     local info

@@ -1,6 +1,7 @@
-# Sourced by the end-to-end scripts that drive a real X server.
-# Each script gets a scratch directory ($work), an isolated HOME (no option
-# files of the user) and helpers to start and stop Xvfb servers by PID.
+# Sourced by the end-to-end scripts. Each script gets a scratch directory
+# ($work), an isolated HOME (no option files of the user), a way to fail or
+# skip, and for those that drive a real X server, helpers to start and stop
+# Xvfb servers by PID.
 
 set -u
 work="$(mktemp -d "${TMPDIR:-/tmp}/dorbo3-e2e.XXXXXX")"
@@ -80,9 +81,24 @@ stop_xvfb() {
     unset DISPLAY
 }
 
-# find_window: prints the id of the visible window titled "Plinket & Dorbo".
+# find_window [SECONDS]: prints the id of the visible window titled
+# "Plinket & Dorbo", waiting for it at most SECONDS (10); fails when none
+# came, which the status of the pipeline alone (head's) would not tell.
 find_window() {
-    timeout 10 xdotool search --sync --onlyvisible --name '^Plinket & Dorbo$' | head -n 1
+    local id
+    id="$(timeout "${1:-10}" xdotool search --sync --onlyvisible --name '^Plinket & Dorbo$' | head -n 1)"
+    [ -n "$id" ] && echo "$id"
+}
+
+# start_run MODE OPTIONS [SECONDS]: present_frames recording its frames into
+# $work/rec, in the background as $pid; its window in $W (waited for at most
+# SECONDS, 10) once the first frame is recorded.
+start_run() {
+    rm -rf "$work/rec"
+    PTC_OPTIONS="$2;record $work/rec" "$helpers/present_frames" >"$work/out" 2>"$work/err" &
+    pid=$!
+    W="$(find_window "${3:-10}")" || fail "$1: no window: $(cat "$work/err")"
+    wait_for_file "$work/rec/000001.png" || fail "$1: no frame recorded"
 }
 
 # wait_for_file PATH: waits up to 10 s for PATH to exist.

@@ -7,17 +7,10 @@
 # desktop entry validates and starts the launcher with the menu's options;
 # its manual page renders without a warning. A plain cmake --install, with a
 # prefix and with DESTDIR, puts the same files but the Debian documents.
-set -u
-need() { command -v "$1" >/dev/null || { echo "skip: $1 is not installed"; exit 77; }; }
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate man readelf; do need "$tool"; done
+source "$(dirname "$0")/lib_x.sh"
+need cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate man readelf
 build="${DORBO3_BUILD_DIR:?}"
 source_dir="${DORBO3_SOURCE_DIR:?}"
-work="$(mktemp -d "${TMPDIR:-/tmp}/dorbo3-package.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home"
-mkdir -p "$HOME"
-unset PTC_OPTIONS
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # What an install holds, below its prefix: "path mode" a line, sorted.
 installed_files() {

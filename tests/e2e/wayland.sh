@@ -25,17 +25,6 @@ done
 [ -n "$number" ] || { cat "$work/weston.out" "$work/weston.log" >&2; fail "weston with Xwayland did not start"; }
 export DISPLAY=":$number"
 
-# start_run MODE OPTIONS: present_frames recording its frames, in the
-# background as $pid, its window in $W once the first frame is recorded.
-start_run() {
-    rm -rf "$work/rec"
-    PTC_OPTIONS="$2;record $work/rec" "$helpers/present_frames" >"$work/out" 2>"$work/err" &
-    pid=$!
-    W="$(timeout 30 xdotool search --sync --onlyvisible --name '^Plinket & Dorbo$' | head -n 1)"
-    [ -n "$W" ] || fail "$1: no window: $(cat "$work/err")"
-    wait_for_file "$work/rec/000001.png" || fail "$1: no frame recorded"
-}
-
 end_by_key() {
     xdotool keydown --window "$W" a
     wait_pid "$pid" 10
@@ -44,13 +33,13 @@ end_by_key() {
     [ ! -s "$work/err" ] || fail "$1: stderr: $(cat "$work/err")"
 }
 
-start_run "window" ""
+start_run "window" "" 30
 xwininfo -id "$W" | grep -q "Width: 320$" || fail "window: width is not 320"
 xwininfo -id "$W" | grep -q "Height: 200$" || fail "window: height is not 200"
 check_until "$W" "$work/rec/000001.png" || fail "window: the window differs from the frame"
 end_by_key "window"
 
-start_run "fullscreen" "fullscreen"
+start_run "fullscreen" "fullscreen" 30
 for i in $(seq 50); do
     xwininfo -id "$W" | grep -q "Width: 1024$" && xwininfo -id "$W" | grep -q "Height: 768$" && break
     sleep 0.1

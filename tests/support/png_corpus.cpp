@@ -30,18 +30,18 @@ std::vector<uint8_t> palette_for(int entries)
     return palette;
 }
 
-int channels_of(int color_type)
+PngPicture picture_of(int color_type, int bit_depth, bool interlace, int width, int height)
 {
-    switch (color_type) {
-    case PNG_COLOR_TYPE_RGB:
-        return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-        return 4;
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-        return 2;
-    default:
-        return 1;
-    }
+    PngPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.color_type = color_type;
+    picture.bit_depth = bit_depth;
+    picture.interlace = interlace;
+    picture.samples = samples_for(width, height, channels_of(color_type), bit_depth);
+    if (color_type == PNG_COLOR_TYPE_PALETTE)
+        picture.palette = palette_for(1 << bit_depth);
+    return picture;
 }
 
 namespace {

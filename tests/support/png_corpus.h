@@ -13,7 +13,9 @@
 std::vector<uint16_t> samples_for(int width, int height, int channels, int bit_depth);
 // R, G, B for `entries` palette entries, all different.
 std::vector<uint8_t> palette_for(int entries);
-int channels_of(int color_type);
+// A picture of that kind and size with those samples, and a full palette
+// when it is indexed.
+PngPicture picture_of(int color_type, int bit_depth, bool interlace, int width, int height);
 
 // The 0xAARRGGBB words a truecolour or indexed picture must load as in the
 // demo's format: 16-bit samples rounded to 8 bits, alpha in the top byte

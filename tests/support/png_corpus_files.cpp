@@ -8,20 +8,6 @@
 
 namespace {
 
-PngPicture picture_of(int color_type, int bit_depth, bool interlace, int width, int height)
-{
-    PngPicture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.color_type = color_type;
-    picture.bit_depth = bit_depth;
-    picture.interlace = interlace;
-    picture.samples = samples_for(width, height, channels_of(color_type), bit_depth);
-    if (color_type == PNG_COLOR_TYPE_PALETTE)
-        picture.palette = palette_for(1 << bit_depth);
-    return picture;
-}
-
 std::string name_of(const PngPicture &picture)
 {
     static const char *const types[] = {"grey", "", "rgb", "index", "greyalpha", "", "rgba"};
@@ -41,7 +27,8 @@ std::string with_ancillary_chunks(const std::string &file)
                         international_text_chunk("Description", "\xc3\xa9t\xc3\xa9 " + std::string(3000, 'e')) +
                         profile_chunk("a profile", profile) + png_chunk("gAMA", std::string("\0\0\xb1\x8f", 4)) +
                         png_chunk("pHYs", std::string(9, '\1')) + png_chunk("prVt", "private, safe to copy");
-    std::string before = chunks_of(file).size() > 2 && type_of(chunks_of(file)[1]) == "PLTE" ? "PLTE" : "IDAT";
+    const std::vector<std::string> chunks = chunks_of(file);
+    std::string before = chunks.size() > 2 && type_of(chunks[1]) == "PLTE" ? "PLTE" : "IDAT";
     std::string out = insert_before(file, before.c_str(), early);
     return insert_before(out, "IEND", text_chunk("Author", "late") + compressed_text_chunk("Late", "zz"));
 }

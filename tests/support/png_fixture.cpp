@@ -6,8 +6,6 @@
 
 #include <png.h>
 
-namespace {
-
 int channels_of(int color_type)
 {
     switch (color_type) {
@@ -22,6 +20,8 @@ int channels_of(int color_type)
         return 4;
     }
 }
+
+namespace {
 
 // One row of samples in the file's packed form.
 std::vector<png_byte> pack_row(const uint16_t *samples, int count, int bit_depth)

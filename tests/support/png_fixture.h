@@ -25,6 +25,9 @@ struct PngPicture {
 };
 void write_png(const std::string &path, const PngPicture &picture);
 
+// Samples a pixel has in a file of the colour type (PNG_COLOR_TYPE_*).
+int channels_of(int color_type);
+
 // Convenience for the common cases: 8-bit truecolour (3 samples per pixel),
 // truecolour with alpha (4) and 8-bit indexed (1 + palette).
 void write_png(const std::string &path, int width, int height, int color_type, int bit_depth,

@@ -38,10 +38,6 @@ inline uint32_t position_word(int column, int row) { return static_cast<uint32_t
 // Top byte 0xee never comes out of the renderer, so it marks pixels left alone.
 inline constexpr uint32_t untouched = 0xee000000;
 
-struct Box {
-    int x1, x2, y1, y2;   // covered screen pixels, upper bounds exclusive
-};
-
 // Every test runs on each way of drawing rows that this processor has.
 class Affimg : public testing::TestWithParam<RenderPath> {
 protected:
@@ -52,7 +48,6 @@ protected:
     }
     void TearDown() override { use_render_path(RenderPath::automatic); }
 };
-
 
 inline std::string path_name(const testing::TestParamInfo<RenderPath> &info)
 {
@@ -65,7 +60,6 @@ inline std::string path_name(const testing::TestParamInfo<RenderPath> &info)
     }
     return "unknown";
 }
-
 
 // Frames compared word by word, naming the first pixel that differs.
 inline void expect_same_frames(const Frame &got, const Frame &want, const std::string &what)

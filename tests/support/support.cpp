@@ -1,7 +1,12 @@
 #include "support.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 std::string make_temp_dir(const std::string &prefix)
@@ -13,4 +18,21 @@ std::string make_temp_dir(const std::string &prefix)
     if (!mkdtemp(name.data()))
         throw std::runtime_error("mkdtemp failed for " + pattern);
     return name.data();
+}
+
+void make_socket_file(const std::string &path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        throw std::runtime_error("socket path too long: " + path);
+    path.copy(address.sun_path, path.size());
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (listener < 0)
+        throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+    int bound = bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    int error = errno;
+    close(listener);
+    if (bound != 0)
+        throw std::runtime_error("cannot bind a socket at " + path + ": " + std::strerror(error));
 }
