@@ -8,7 +8,7 @@
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export DORBO3_BUILD_DIR="$(cd "${1:-$root/build}" && pwd)"
 seconds="${2:-5}"
-source "$root/tests/e2e/lib_x.sh"
+source "$root/tests/e2e/lib.sh"
 need Xvfb xdotool
 TIMEFORMAT="%R %U %S"
 

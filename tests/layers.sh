@@ -1,26 +1,31 @@
 #!/bin/bash
-# The demo sees the platform only through its face. Checks that no demo file
-# includes an X11, pixman, libpng or zlib header or a platform internal, and
-# that with the include folders the demo's targets are given, those headers
-# cannot be found while the face can.
+# The demo sees the platform only through its face. Checks that the demo's
+# targets are given two include folders, src/ and the platform's include/,
+# that no demo file includes an X11, pixman, libpng or zlib header or a
+# platform internal, and that with those folders the internals cannot be
+# found while the face can.
 #   layers.sh SOURCE_DIR COMPILER INCLUDE_DIR...
 set -u
 source_dir="$1"
 compiler="$2"
 shift 2
-flags=()
-for list in "$@"; do
-    # CMake hands each target's folders as one ;-separated list.
-    IFS=';' read -ra dirs <<<"$list"
-    for dir in "${dirs[@]}"; do
-        flags+=("-I$dir")
-    done
-done
 failures=0
 fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
 }
+flags=()
+for list in "$@"; do
+    # CMake hands each target's folders as one ;-separated list.
+    IFS=';' read -ra dirs <<<"$list"
+    for dir in "${dirs[@]}"; do
+        case "$dir" in
+        "$source_dir/src" | "$source_dir/platform/include") ;;
+        *) fail "the demo's targets are given $dir, which is neither src/ nor the platform's include/" ;;
+        esac
+        flags+=("-I$dir")
+    done
+done
 
 face='platform/(console|surface|format|palette|error|image)\.h'
 for file in "$source_dir"/src/*.cpp "$source_dir"/src/*.h; do

@@ -3,7 +3,7 @@
 # flight ends it after the current keyframe, the rock and the splashes still
 # play and the program ends right after the last splash; with no key it
 # waits; a close request ends it at once.
-source "$(dirname "$0")/lib_x.sh"
+source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 : "${DORBO3:?}"
 data="${DORBO3_SOURCE_DIR:?}/data"

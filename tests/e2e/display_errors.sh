@@ -1,7 +1,7 @@
 #!/bin/bash
 # How the program ends when there is no usable display: no X server at all,
 # a colour-mapped default visual, and a server that goes away mid-run.
-source "$(dirname "$0")/lib_x.sh"
+source "$(dirname "$0")/lib.sh"
 : "${DORBO3:?}"
 
 # No display and no headless option: the console's own message, status 1.

@@ -2,7 +2,7 @@
 # Full screen as root on a real Xorg server with the dummy video driver:
 # the mode switch, the picture centred on black, and the original mode back
 # after every way out. Skips where such a server cannot run here.
-source "$(dirname "$0")/lib_x.sh"
+source "$(dirname "$0")/lib.sh"
 need xdotool Xorg
 
 conf="$(dirname "$0")/xorg-dummy.conf"

@@ -4,7 +4,7 @@
 # and publishes the work area. Full screen, the picture is fitted as in a
 # resized window (5 × 320×200 = 1600×1000, centred) and the pointer is
 # hidden over it; keys and the close request work as in the window.
-source "$(dirname "$0")/lib_x.sh"
+source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool xwininfo xprop
 need_xlib_python
 

@@ -7,7 +7,7 @@
 # desktop entry validates and starts the launcher with the menu's options;
 # its manual page renders without a warning. A plain cmake --install, with a
 # prefix and with DESTDIR, puts the same files but the Debian documents.
-source "$(dirname "$0")/lib_x.sh"
+source "$(dirname "$0")/lib.sh"
 need cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate man readelf
 build="${DORBO3_BUILD_DIR:?}"
 source_dir="${DORBO3_SOURCE_DIR:?}"

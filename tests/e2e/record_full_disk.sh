@@ -3,7 +3,7 @@
 # that could not be written, status 1, and only whole frames left. The disk
 # is a small tmpfs mounted in a mount namespace of the test's own.
 # (A file-size limit, which needs no mount: record_test.)
-source "$(dirname "$0")/lib_x.sh"
+source "$(dirname "$0")/lib.sh"
 : "${DORBO3:?}"
 data="${DORBO3_SOURCE_DIR:?}/data"
 mkdir -p "$work/disk"

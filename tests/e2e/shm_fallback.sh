@@ -4,7 +4,7 @@
 # IPC namespace (the refusal arrives later, as an asynchronous BadAccess).
 # Either way the window shows exactly the presented pixels, nothing is
 # printed, and the run ends normally.
-source "$(dirname "$0")/lib_x.sh"
+source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool unshare
 : "${DORBO3:?}"
 

@@ -3,7 +3,7 @@
 # during the flight and in the final wait, with the shell's status for the
 # signal (128 + N), the window gone and every recorded frame whole.
 # (Kills at many moments of a headless recorded run: record_test.)
-source "$(dirname "$0")/lib_x.sh"
+source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 : "${DORBO3:?}"
 data="${DORBO3_SOURCE_DIR:?}/data"

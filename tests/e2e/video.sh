@@ -3,7 +3,7 @@
 # read back and compared frame by frame with a recording made here. The
 # pauses are held frames, so their place in the video is checked exactly;
 # a wrong name, a missing or failing ffmpeg leave no file behind.
-source "$(dirname "$0")/lib_x.sh"
+source "$(dirname "$0")/lib.sh"
 need ffmpeg ffprobe script
 : "${DORBO3:?}"
 root="${DORBO3_SOURCE_DIR:?}"

@@ -4,7 +4,7 @@
 # key, and a "fullscreen" run that weston's window manager puts in full
 # screen (3 × 320×200 = 960×600, centred). The headless compositor has no
 # keyboard, so nothing can hold the focus: the key is sent to the window.
-source "$(dirname "$0")/lib_x.sh"
+source "$(dirname "$0")/lib.sh"
 need xdotool xwininfo xprop
 for tool in weston Xwayland; do
     command -v "$tool" >/dev/null || { echo "skip: $tool is not installed"; exit 77; }

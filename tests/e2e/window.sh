@@ -3,7 +3,7 @@
 # (the XPutImage path): title and size, a key ends the run, a window
 # manager's close request ends it at once, and the pixels read back are the
 # pixels presented.
-source "$(dirname "$0")/lib_x.sh"
+source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool xwininfo xprop
 
 window_checks() {

@@ -7,7 +7,7 @@
 # into an image of its own. At "scale 3" each frame is widened into one of
 # two images the size of the window, the server reading one while the next
 # frame goes into the other. Each way the window must show exactly that frame.
-source "$(dirname "$0")/lib_x.sh"
+source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 
 # last_frame_shown MODE [SCALE]

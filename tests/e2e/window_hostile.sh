@@ -3,7 +3,7 @@
 # graphics context, one resizes it to the largest size X allows. Each ends
 # the run at once with one line and status 1, or in the last case costs no
 # more memory than the screen can show; never Xlib's report, never a hang.
-source "$(dirname "$0")/lib_x.sh"
+source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 need_xlib_python
 

@@ -2,7 +2,7 @@
 # The window larger than the picture: "scale N" opens it N times larger, and
 # a window resized by the user shows the picture scaled to fit, centred on
 # black. Checked by reading the window back against the recorded frame.
-source "$(dirname "$0")/lib_x.sh"
+source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool xwininfo
 
 run_checks() {
