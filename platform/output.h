@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "options.h"
 #include "platform/format.h"
@@ -42,6 +44,21 @@ public:
     // few milliseconds for one, so a loop of calls sleeps instead of
     // spinning; otherwise it never blocks.
     virtual bool key(bool may_wait) = 0;
+};
+
+// The one buffer of an output that copies the picture out of plain memory in
+// present(): lent every time, all 0 to begin with.
+class PlainFrameMemory {
+public:
+    PlainFrameMemory(int width, int height, const Format &format)
+        : pitch(width * format.bytes()), bytes(static_cast<size_t>(pitch) * height)
+    {
+    }
+    Frame frame() { return Frame{bytes.data(), pitch, 0}; }
+
+private:
+    int pitch;
+    std::vector<uint8_t> bytes;
 };
 
 // The X11 output, on one connection to the display: full screen for root
