@@ -149,6 +149,17 @@ bool apply_option(Options &options, const std::string &text)
         options.scale_auto = false;
         return true;
     }
+    if (name == "display") {
+        if (value == "auto")
+            options.display = DisplayChoice::automatic;
+        else if (value == "wayland")
+            options.display = DisplayChoice::wayland;
+        else if (value == "x11")
+            options.display = DisplayChoice::x11;
+        else
+            refuse(option, "display is auto, wayland or x11");
+        return true;
+    }
     return false;
 }
 

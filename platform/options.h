@@ -2,6 +2,13 @@
 
 #include <string>
 
+// Which display the console's window goes to.
+enum class DisplayChoice {
+    automatic,  // "display auto": Wayland in a Wayland session (WAYLAND_DISPLAY), else X11
+    wayland,    // "display wayland": a native Wayland window or an error
+    x11,        // "display x11": the X display, Xwayland's in a Wayland session
+};
+
 // The console's settings, from its option files, PTC_OPTIONS and option().
 struct Options {
     bool headless = false;      // "headless": open no display at all
@@ -12,6 +19,7 @@ struct Options {
     int scale = 1;              // "scale N": window N times larger
     bool scale_auto = false;    // "scale auto": the largest N that fits 85 % of the screen
     bool fullscreen = false;    // "fullscreen": the window covers the screen, for any user
+    DisplayChoice display = DisplayChoice::automatic; // "display auto|wayland|x11"
 };
 
 // Applies one option ("name" or "name value"); returns whether it was understood.

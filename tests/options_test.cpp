@@ -76,6 +76,24 @@ TEST(Options, AKnownOptionWithABadValueIsRefusedNamingItsRange)
         EXPECT_EQ(refusal(c.option), std::string("option '") + c.option + "': " + c.rule);
 }
 
+TEST(Options, DisplayChoosesTheOutputAndRefusesAnythingElse)
+{
+    Options options;
+    EXPECT_EQ(options.display, DisplayChoice::automatic);
+    const struct {
+        const char *option;
+        DisplayChoice choice;
+    } choices[] = {{"display wayland", DisplayChoice::wayland},
+                   {"display x11", DisplayChoice::x11},
+                   {"display  auto ", DisplayChoice::automatic}};
+    for (const auto &c : choices) {
+        EXPECT_TRUE(apply_option(options, c.option)) << c.option;
+        EXPECT_EQ(options.display, c.choice) << c.option;
+    }
+    for (const char *bad : {"display", "display X11", "display wayland x11", "display 1"})
+        EXPECT_EQ(refusal(bad), std::string("option '") + bad + "': display is auto, wayland or x11");
+}
+
 class OptionSources : public ::testing::Test {
 protected:
     void SetUp() override

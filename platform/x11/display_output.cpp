@@ -5,8 +5,8 @@
 #include "x11/fullscreen.h"
 #include "x11/window.h"
 
-std::unique_ptr<Output> open_display_output(const char *title, int width, int height, const Format &format,
-                                            const Options &options)
+std::unique_ptr<Output> open_x11_output(const char *title, int width, int height, const Format &format,
+                                        const Options &options)
 {
     // One connection for the probe, the full screen and the window: a bare
     // server resets when its last client leaves, and could refuse a second

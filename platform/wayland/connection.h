@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wayland/keyboard.h"
+
+struct wl_display;
+struct wl_registry;
+struct wl_compositor;
+struct wl_shm;
+struct wl_seat;
+struct wl_output;
+struct xdg_wm_base;
+struct wp_viewporter;
+struct wp_fractional_scale_manager_v1;
+struct zxdg_decoration_manager_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+
+// What the compositor says of one of its outputs (monitors).
+struct WaylandScreen {
+    wl_output *output = nullptr;
+    zxdg_output_v1 *xdg_output = nullptr;
+    uint32_t name = 0;                      // the registry's name for it
+    int scale = 1;                          // wl_output.scale
+    int mode_width = 0, mode_height = 0;    // the current mode, in device pixels
+    int logical_width = 0, logical_height = 0; // xdg-output's logical size; 0 where not told
+};
+
+// One connection to the compositor that WAYLAND_DISPLAY names, and the
+// globals the window uses. Every wait on it turns a compositor gone into
+// Error("lost the connection to the Wayland display") and a protocol error
+// into one line naming it.
+class WaylandConnection {
+public:
+    // Connects and learns the globals. Throws Error naming why it cannot be
+    // used: WAYLAND_DISPLAY not set, no compositor there, or one that lacks
+    // wl_compositor, wl_shm with XRGB8888 or xdg_wm_base. Nothing is shown.
+    WaylandConnection();
+    ~WaylandConnection();
+    WaylandConnection(const WaylandConnection &) = delete;
+    WaylandConnection &operator=(const WaylandConnection &) = delete;
+
+    wl_display *display = nullptr;
+    wl_compositor *compositor = nullptr;
+    wl_shm *shm = nullptr;
+    xdg_wm_base *wm_base = nullptr;
+    wl_seat *seat = nullptr;                 // the first seat, if any
+    std::unique_ptr<WaylandKeys> keys;       // its keyboard's keys; null without a seat
+    wp_viewporter *viewporter = nullptr;
+    wp_fractional_scale_manager_v1 *fractional_scale = nullptr;
+    zxdg_decoration_manager_v1 *decoration = nullptr;
+    zxdg_output_manager_v1 *output_manager = nullptr;
+    std::vector<std::unique_ptr<WaylandScreen>> screens;
+    bool xrgb8888 = false;
+
+    // Sends what is queued, waits up to `timeout_ms` (-1: without end, 0:
+    // not at all) for the compositor to say something, and handles what
+    // came. Throws Error when the connection failed.
+    void wait(int timeout_ms);
+    // Sends what is queued and handles what came, without waiting.
+    void handle_pending() { wait(0); }
+    // Waits until the compositor has handled everything sent so far.
+    void roundtrip();
+    // The screen of a wl_output, null if unknown.
+    WaylandScreen *screen_of(wl_output *output) const;
+
+    // Throws the Error for the connection's failure, if it failed.
+    void check() const;
+
+    // The registry listener's hands.
+    void add_global(uint32_t name, const char *interface, uint32_t version);
+    void remove_global(uint32_t name);
+
+private:
+    void describe_screen(WaylandScreen &screen);
+    void release();
+    wl_registry *registry = nullptr;
+};

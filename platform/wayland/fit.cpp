@@ -1,0 +1,62 @@
+#include "wayland/fit.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// Device pixels for `logical` ones at scale120/120, rounded half away from
+// zero as wp_fractional_scale_v1 asks.
+int device_pixels(int logical, int scale120)
+{
+    int64_t scaled = static_cast<int64_t>(logical) * scale120;
+    return static_cast<int>((scaled + 60) / 120);
+}
+
+} // namespace
+
+DeviceLayout device_layout(int logical_width, int logical_height, int scale120, bool fractional,
+                           int picture_width, int picture_height)
+{
+    DeviceLayout layout;
+    logical_width = std::max(logical_width, picture_width);
+    logical_height = std::max(logical_height, picture_height);
+    if (fractional) {
+        if (scale120 < 1)
+            scale120 = 120;
+        layout.viewport = true;
+        layout.buffer_scale = 1;
+        // A scale below 1 would leave fewer device pixels than the picture
+        // has: the buffer then holds the picture, and the viewport shrinks it.
+        layout.buffer_width = std::max(device_pixels(logical_width, scale120), picture_width);
+        layout.buffer_height = std::max(device_pixels(logical_height, scale120), picture_height);
+    } else {
+        int scale = std::max(1, scale120 / 120);
+        layout.buffer_scale = scale;
+        layout.buffer_width = logical_width * scale;
+        layout.buffer_height = logical_height * scale;
+    }
+    layout.factor = std::max(1, std::min(layout.buffer_width / picture_width, layout.buffer_height / picture_height));
+    layout.x = (layout.buffer_width - picture_width * layout.factor) / 2;
+    layout.y = (layout.buffer_height - picture_height * layout.factor) / 2;
+    return layout;
+}
+
+void window_size(int configured_width, int configured_height, bool fullscreen, int current_width,
+                 int current_height, int picture_width, int picture_height, int &width, int &height)
+{
+    width = configured_width > 0 ? configured_width : current_width;
+    height = configured_height > 0 ? configured_height : current_height;
+    if (!fullscreen) {
+        width = std::max(width, picture_width);
+        height = std::max(height, picture_height);
+    }
+}
+
+int auto_window_scale(int area_width, int area_height, int picture_width, int picture_height)
+{
+    // N × picture ≤ 0.85 × area, in whole numbers: 20 N picture ≤ 17 area.
+    int64_t across = 17 * static_cast<int64_t>(area_width) / (20 * static_cast<int64_t>(picture_width));
+    int64_t down = 17 * static_cast<int64_t>(area_height) / (20 * static_cast<int64_t>(picture_height));
+    return static_cast<int>(std::max<int64_t>(1, std::min(across, down)));
+}

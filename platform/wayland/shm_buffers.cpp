@@ -1,0 +1,77 @@
+#include "wayland/shm_buffers.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <wayland-client.h>
+
+#include "platform/error.h"
+
+namespace {
+
+void on_release(void *data, wl_buffer *) { static_cast<ShmBuffer *>(data)->busy = false; }
+
+const wl_buffer_listener buffer_listener = {on_release};
+
+Error no_memory(const char *what)
+{
+    return Error(std::string("could not make the Wayland window's shared memory: ") + what + ": " +
+                 std::strerror(errno));
+}
+
+} // namespace
+
+ShmBuffers::ShmBuffers(wl_shm *shm, int count, int width, int height)
+    : count_(count), buffers(new ShmBuffer[count])
+{
+    const int pitch = width * 4;
+    const size_t each = static_cast<size_t>(pitch) * height;
+    size = each * count;
+    int fd = memfd_create("dorbo3-picture", MFD_CLOEXEC);
+    if (fd < 0)
+        throw no_memory("memfd_create");
+    if (ftruncate(fd, static_cast<off_t>(size)) < 0) {
+        Error error = no_memory("ftruncate");
+        close(fd);
+        throw error;
+    }
+    memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) {
+        Error error = no_memory("mmap");
+        close(fd);
+        throw error;
+    }
+    wl_shm_pool *pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(size));
+    for (int i = 0; i < count; i++) {
+        ShmBuffer &buffer = buffers[i];
+        buffer.width = width;
+        buffer.height = height;
+        buffer.pitch = pitch;
+        buffer.pixels = static_cast<char *>(memory) + each * i;
+        buffer.buffer = wl_shm_pool_create_buffer(pool, static_cast<int32_t>(each * i), width, height, pitch,
+                                                  WL_SHM_FORMAT_XRGB8888);
+        wl_buffer_add_listener(buffer.buffer, &buffer_listener, &buffer);
+    }
+    // The buffers keep the pool's memory; the compositor has its own mapping.
+    wl_shm_pool_destroy(pool);
+    close(fd);
+}
+
+ShmBuffers::~ShmBuffers()
+{
+    for (int i = 0; i < count_; i++)
+        wl_buffer_destroy(buffers[i].buffer);
+    munmap(memory, size);
+}
+
+int ShmBuffers::free_buffer() const
+{
+    for (int i = 0; i < count_; i++)
+        if (!buffers[i].busy)
+            return i;
+    return -1;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+struct wl_shm;
+struct wl_buffer;
+
+// One buffer of a ShmBuffers set: XRGB8888 pixels the compositor reads.
+struct ShmBuffer {
+    wl_buffer *buffer = nullptr;
+    void *pixels = nullptr;
+    int width = 0, height = 0, pitch = 0;
+    // Attached and not yet given back by wl_buffer.release: the compositor
+    // may still read it, so nothing is written into it.
+    bool busy = false;
+    // What the owner last drew around the picture in it; theirs to use.
+    long drawn_layout = -1;
+};
+
+// `count` buffers of width × height XRGB8888 pixels in one pool of a memfd,
+// all 0 to begin with. They last as long as the set; a set of another size
+// is a new set (the compositor keeps reading a buffer it still holds from
+// its own mapping of the pool). Throws Error when the memory cannot be had.
+class ShmBuffers {
+public:
+    ShmBuffers(wl_shm *shm, int count, int width, int height);
+    ~ShmBuffers();
+    ShmBuffers(const ShmBuffers &) = delete;
+    ShmBuffers &operator=(const ShmBuffers &) = delete;
+
+    int count() const { return count_; }
+    ShmBuffer &operator[](int index) { return buffers[index]; }
+    // A buffer the compositor is not reading, -1 when all are busy.
+    int free_buffer() const;
+
+private:
+    int count_;
+    std::unique_ptr<ShmBuffer[]> buffers;
+    void *memory = nullptr;
+    size_t size = 0;
+};

@@ -1,0 +1,384 @@
+#include "wayland/window.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <wayland-client.h>
+
+#include "fractional-scale-v1-client.h"
+#include "pixels/scale.h"
+#include "platform/error.h"
+#include "viewporter-client.h"
+#include "xdg-decoration-unstable-v1-client.h"
+#include "xdg-shell-client.h"
+
+namespace {
+
+// The desktop entry's name: the compositor finds the program's icon by it.
+constexpr const char *app_id = "dorbo3";
+
+// How long key() may sleep on the connection when nothing was presented
+// since the last poll: a few dozen looks a second at most while waiting,
+// and a key still wakes it as it arrives.
+constexpr int idle_wait_ms = 10;
+
+// Waits on a buffer the compositor still reads are sliced so a signal's
+// request to end is never held up for long.
+constexpr int release_wait_ms = 100;
+
+// Opaque black: some compositors read XRGB8888's padding byte as alpha.
+constexpr uint32_t black = 0xff000000u;
+
+WaylandWindow &window_of(void *data) { return *static_cast<WaylandWindow *>(data); }
+
+void on_surface_enter(void *data, wl_surface *, wl_output *output) { window_of(data).entered(output, true); }
+void on_surface_leave(void *data, wl_surface *, wl_output *output) { window_of(data).entered(output, false); }
+const wl_surface_listener surface_listener = {on_surface_enter, on_surface_leave};
+
+void on_shell_configure(void *data, xdg_surface *, uint32_t serial) { window_of(data).surface_configure(serial); }
+const xdg_surface_listener shell_surface_listener = {on_shell_configure};
+
+void on_toplevel_configure(void *data, xdg_toplevel *, int32_t width, int32_t height, wl_array *states)
+{
+    bool fullscreen = false;
+    const auto *state = static_cast<const uint32_t *>(states->data);
+    for (size_t i = 0; i < states->size / sizeof *state; i++)
+        fullscreen = fullscreen || state[i] == XDG_TOPLEVEL_STATE_FULLSCREEN;
+    window_of(data).toplevel_configure(width, height, fullscreen);
+}
+void on_toplevel_close(void *data, xdg_toplevel *) { window_of(data).close_request(); }
+void on_toplevel_bounds(void *data, xdg_toplevel *, int32_t width, int32_t height)
+{
+    window_of(data).toplevel_bounds(width, height);
+}
+void on_wm_capabilities(void *, xdg_toplevel *, wl_array *) {}
+const xdg_toplevel_listener toplevel_listener = {on_toplevel_configure, on_toplevel_close, on_toplevel_bounds,
+                                                 on_wm_capabilities};
+
+void on_preferred_scale(void *data, wp_fractional_scale_v1 *, uint32_t scale)
+{
+    window_of(data).preferred_scale(scale);
+}
+const wp_fractional_scale_v1_listener fractional_listener = {on_preferred_scale};
+
+bool same_layout(const DeviceLayout &a, const DeviceLayout &b)
+{
+    return a.buffer_width == b.buffer_width && a.buffer_height == b.buffer_height &&
+           a.buffer_scale == b.buffer_scale && a.viewport == b.viewport && a.factor == b.factor && a.x == b.x &&
+           a.y == b.y;
+}
+
+// Every pixel of a rectangle opaque, whatever its padding byte held.
+void make_opaque(void *pixels, int pitch, int x, int y, int width, int height)
+{
+    for (int row = 0; row < height; row++) {
+        auto *pixel = reinterpret_cast<uint32_t *>(static_cast<char *>(pixels) + static_cast<size_t>(pitch) * (y + row)) + x;
+        for (int column = 0; column < width; column++)
+            pixel[column] |= black;
+    }
+}
+
+} // namespace
+
+WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, const char *title, int width,
+                             int height, const Format &format, const Options &options)
+    : connection(std::move(connection_)), picture_width(width), picture_height(height), picture_format(format),
+      xrgb(format == rgb32()), options(options)
+{
+    if (!pixman_handles(format) && !xrgb)
+        throw Error("the Wayland window cannot show pictures of the console's format");
+    WaylandConnection &wayland = *connection;
+    if (xrgb) {
+        pictures = std::make_unique<ShmBuffers>(wayland.shm, 2, width, height);
+    } else {
+        plain_pitch = (width * format.bytes() + 3) / 4 * 4;
+        plain.assign(static_cast<size_t>(plain_pitch) * height, 0);
+    }
+    int scale = options.scale > 0 ? options.scale : 1;
+    logical_width = width * scale;
+    logical_height = height * scale;
+
+    surface = wl_compositor_create_surface(wayland.compositor);
+    wl_surface_add_listener(surface, &surface_listener, this);
+    if (wayland.fractional_scale && wayland.viewporter) {
+        fractional = wp_fractional_scale_manager_v1_get_fractional_scale(wayland.fractional_scale, surface);
+        wp_fractional_scale_v1_add_listener(fractional, &fractional_listener, this);
+    }
+    if (wayland.viewporter)
+        viewport = wp_viewporter_get_viewport(wayland.viewporter, surface);
+    shell_surface = xdg_wm_base_get_xdg_surface(wayland.wm_base, surface);
+    xdg_surface_add_listener(shell_surface, &shell_surface_listener, this);
+    toplevel = xdg_surface_get_toplevel(shell_surface);
+    xdg_toplevel_add_listener(toplevel, &toplevel_listener, this);
+    xdg_toplevel_set_title(toplevel, title);
+    xdg_toplevel_set_app_id(toplevel, app_id);
+    xdg_toplevel_set_min_size(toplevel, width, height);
+    if (wayland.decoration) {
+        decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(wayland.decoration, toplevel);
+        zxdg_toplevel_decoration_v1_set_mode(decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    }
+    if (options.fullscreen)
+        xdg_toplevel_set_fullscreen(toplevel, nullptr);
+    // No buffer before the compositor has configured the window.
+    wl_surface_commit(surface);
+    while (!configured)
+        wayland.wait(release_wait_ms);
+    refresh();
+    wayland.handle_pending();
+}
+
+WaylandWindow::~WaylandWindow()
+{
+    if (decoration)
+        zxdg_toplevel_decoration_v1_destroy(decoration);
+    if (toplevel)
+        xdg_toplevel_destroy(toplevel);
+    if (shell_surface)
+        xdg_surface_destroy(shell_surface);
+    if (fractional)
+        wp_fractional_scale_v1_destroy(fractional);
+    if (viewport)
+        wp_viewport_destroy(viewport);
+    if (surface)
+        wl_surface_destroy(surface);
+    device.reset();
+    pictures.reset();
+    wl_display_flush(connection->display);
+}
+
+int WaylandWindow::initial_scale() const
+{
+    if (!options.scale_auto)
+        return options.scale > 0 ? options.scale : 1;
+    int width = bounds_width, height = bounds_height;
+    if (width <= 0 || height <= 0) {
+        // The output the window is going to: the first, where nothing says.
+        WaylandScreen *screen = connection->screens.empty() ? nullptr : connection->screens.front().get();
+        if (!outputs.empty())
+            screen = connection->screen_of(outputs.front());
+        if (screen && screen->logical_width > 0 && screen->logical_height > 0) {
+            width = screen->logical_width;
+            height = screen->logical_height;
+        } else if (screen && screen->mode_width > 0) {
+            width = screen->mode_width / screen->scale;
+            height = screen->mode_height / screen->scale;
+        } else {
+            return 1;
+        }
+    }
+    return auto_window_scale(width, height, picture_width, picture_height);
+}
+
+void WaylandWindow::toplevel_configure(int width, int height, bool now_fullscreen)
+{
+    pending_width = width;
+    pending_height = height;
+    pending_fullscreen = now_fullscreen;
+}
+
+void WaylandWindow::toplevel_bounds(int width, int height)
+{
+    bounds_width = width;
+    bounds_height = height;
+}
+
+void WaylandWindow::surface_configure(unsigned serial)
+{
+    if (!configured && options.scale_auto) {
+        int scale = initial_scale();
+        logical_width = picture_width * scale;
+        logical_height = picture_height * scale;
+    }
+    fullscreen = pending_fullscreen;
+    window_size(pending_width, pending_height, fullscreen, logical_width, logical_height, picture_width,
+                picture_height, logical_width, logical_height);
+    xdg_surface_ack_configure(shell_surface, serial);
+    configured = true;
+    needs_commit = true;
+}
+
+void WaylandWindow::entered(wl_output *output, bool entering)
+{
+    outputs.erase(std::remove(outputs.begin(), outputs.end(), output), outputs.end());
+    if (entering)
+        outputs.push_back(output);
+}
+
+void WaylandWindow::preferred_scale(unsigned scale) { scale120 = scale; }
+
+DeviceLayout WaylandWindow::current_layout() const
+{
+    if (scale120 > 0)
+        return device_layout(logical_width, logical_height, static_cast<int>(scale120), true, picture_width,
+                             picture_height);
+    // The largest scale of the outputs the window is on, so it is sharp on
+    // each; before it is on any, that of the only output there is.
+    int scale = 1;
+    for (wl_output *output : outputs)
+        if (WaylandScreen *screen = connection->screen_of(output))
+            scale = std::max(scale, screen->scale);
+    if (outputs.empty() && connection->screens.size() == 1)
+        scale = connection->screens.front()->scale;
+    return device_layout(logical_width, logical_height, scale * 120, false, picture_width, picture_height);
+}
+
+ShmBuffer &WaylandWindow::free_device_buffer(DeviceLayout &next)
+{
+    // A wait may bring a configure or a new scale: the buffer is one of
+    // the layout as it stands when one is free.
+    for (;;) {
+        next = current_layout();
+        if (!device || (*device)[0].width != next.buffer_width || (*device)[0].height != next.buffer_height)
+            device = std::make_unique<ShmBuffers>(connection->shm, 2, next.buffer_width, next.buffer_height);
+        int index = device->free_buffer();
+        if (index >= 0)
+            return (*device)[index];
+        connection->wait(release_wait_ms);
+    }
+}
+
+void WaylandWindow::attach(ShmBuffer &buffer, const DeviceLayout &next)
+{
+    if (!same_layout(next, layout))
+        layout_id++;
+    layout = next;
+    wl_surface_set_buffer_scale(surface, layout.buffer_scale);
+    if (viewport) {
+        if (layout.viewport)
+            wp_viewport_set_destination(viewport, logical_width, logical_height);
+        else
+            wp_viewport_set_destination(viewport, -1, -1);
+    }
+    wl_surface_attach(surface, buffer.buffer, 0, 0);
+    wl_surface_damage_buffer(surface, 0, 0, buffer.width, buffer.height);
+    wl_surface_commit(surface);
+    buffer.busy = true;
+    needs_commit = false;
+}
+
+void WaylandWindow::show(int picture)
+{
+    const void *pixels;
+    int pitch;
+    if (xrgb) {
+        ShmBuffer &frame = (*pictures)[picture];
+        pixels = frame.pixels;
+        pitch = frame.pitch;
+        DeviceLayout next = current_layout();
+        bool direct = next.buffer_width == picture_width && next.buffer_height == picture_height;
+        if (direct && !frame.busy) {
+            attach(frame, next);
+            return;
+        }
+    } else {
+        pixels = plain.data();
+        pitch = plain_pitch;
+    }
+    DeviceLayout next;
+    ShmBuffer &buffer = free_device_buffer(next);
+    long id = same_layout(next, layout) ? layout_id : layout_id + 1;
+    if (buffer.drawn_layout != id) {
+        // The border is drawn once for each buffer and layout.
+        auto *row = static_cast<uint32_t *>(buffer.pixels);
+        std::fill(row, row + static_cast<size_t>(buffer.pitch / 4) * buffer.height, black);
+        buffer.drawn_layout = id;
+    }
+    scale_picture(pixels, picture_width, picture_height, pitch, picture_format, buffer.pixels, buffer.width,
+                  buffer.height, buffer.pitch, rgb32(), next.x, next.y, picture_width * next.factor,
+                  picture_height * next.factor);
+    if (!xrgb)
+        make_opaque(buffer.pixels, buffer.pitch, next.x, next.y, picture_width * next.factor,
+                    picture_height * next.factor);
+    attach(buffer, next);
+}
+
+void WaylandWindow::show_black()
+{
+    DeviceLayout next;
+    ShmBuffer &buffer = free_device_buffer(next);
+    auto *row = static_cast<uint32_t *>(buffer.pixels);
+    std::fill(row, row + static_cast<size_t>(buffer.pitch / 4) * buffer.height, black);
+    buffer.drawn_layout = -1;
+    attach(buffer, next);
+    shown_black = true;
+}
+
+// After events: what a configure or a new scale asks of what is shown.
+void WaylandWindow::refresh()
+{
+    bool changed = !same_layout(current_layout(), layout);
+    if (last_picture >= 0 && changed)
+        show(last_picture);
+    else if (last_picture < 0 && (changed || !shown_black))
+        show_black();
+    else if (needs_commit) {
+        wl_surface_commit(surface);
+        needs_commit = false;
+    }
+}
+
+Frame WaylandWindow::acquire()
+{
+    connection->handle_pending();
+    refresh();
+    Frame frame;
+    if (!xrgb) {
+        frame.pixels = plain.data();
+        frame.pitch = plain_pitch;
+        frame.buffer = 0;
+        return frame;
+    }
+    int index;
+    while ((index = pictures->free_buffer()) < 0)
+        connection->wait(release_wait_ms);
+    frame.pixels = (*pictures)[index].pixels;
+    frame.pitch = (*pictures)[index].pitch;
+    frame.buffer = index;
+    return frame;
+}
+
+void WaylandWindow::present(const Frame &frame)
+{
+    if (close_requested)
+        end_by_close();
+    if (xrgb) {
+        ShmBuffer &picture = (*pictures)[frame.buffer];
+        make_opaque(picture.pixels, picture.pitch, 0, 0, picture_width, picture_height);
+    }
+    last_picture = frame.buffer;
+    show(frame.buffer);
+    connection->handle_pending();
+    refresh();
+}
+
+bool WaylandWindow::key(bool may_wait)
+{
+    WaylandKeys *keys = connection->keys.get();
+    if (keys && keys->pressed)
+        return true;
+    connection->wait(may_wait ? idle_wait_ms : 0);
+    // Between frames the next present() acts on a close request; in a wait
+    // for a key nothing else will.
+    if (close_requested && may_wait)
+        end_by_close();
+    refresh();
+    return keys && keys->pressed;
+}
+
+void WaylandWindow::end_by_close()
+{
+    // Everything of a window goes with the connection when the process ends.
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+std::unique_ptr<Output> open_wayland_output(const char *title, int width, int height, const Format &format,
+                                            const Options &options)
+{
+    auto connection = std::make_unique<WaylandConnection>();
+    return std::make_unique<WaylandWindow>(std::move(connection), title, width, height, format, options);
+}
