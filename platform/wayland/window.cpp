@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <libdecor.h>
 #include <wayland-client.h>
 
 #include "fractional-scale-v1-client.h"
@@ -65,6 +66,37 @@ void on_preferred_scale(void *data, wp_fractional_scale_v1 *, uint32_t scale)
 }
 const wp_fractional_scale_v1_listener fractional_listener = {on_preferred_scale};
 
+// libdecor's complaint, thrown once the library has returned to us, never
+// through it. It has no place for a window of its own: a run has one window.
+std::string decoration_failure;
+
+void on_decoration_error(libdecor *, libdecor_error, const char *message)
+{
+    if (decoration_failure.empty())
+        decoration_failure = std::string("the window's decorations failed: ") + (message ? message : "");
+}
+
+libdecor_interface decoration_interface = {on_decoration_error, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+
+void on_frame_configure(libdecor_frame *frame, libdecor_configuration *configuration, void *data)
+{
+    int width = 0, height = 0;
+    if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height))
+        width = height = 0;
+    libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
+    libdecor_configuration_get_window_state(configuration, &state);
+    window_of(data).decorated_configure(configuration, width, height, state & LIBDECOR_WINDOW_STATE_FULLSCREEN);
+}
+
+void on_frame_close(libdecor_frame *, void *data) { window_of(data).close_request(); }
+
+void on_frame_commit(libdecor_frame *, void *data) { window_of(data).commit(); }
+
+void on_dismiss_popup(libdecor_frame *, const char *, void *) {}
+
+libdecor_frame_interface frame_interface = {on_frame_configure, on_frame_close, on_frame_commit, on_dismiss_popup,
+                                            {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+
 bool same_layout(const DeviceLayout &a, const DeviceLayout &b)
 {
     return a.buffer_width == b.buffer_width && a.buffer_height == b.buffer_height &&
@@ -110,29 +142,50 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
     }
     if (wayland.viewporter)
         viewport = wp_viewporter_get_viewport(wayland.viewporter, surface);
-    shell_surface = xdg_wm_base_get_xdg_surface(wayland.wm_base, surface);
-    xdg_surface_add_listener(shell_surface, &shell_surface_listener, this);
-    toplevel = xdg_surface_get_toplevel(shell_surface);
-    xdg_toplevel_add_listener(toplevel, &toplevel_listener, this);
-    xdg_toplevel_set_title(toplevel, title);
-    xdg_toplevel_set_app_id(toplevel, app_id);
-    xdg_toplevel_set_min_size(toplevel, width, height);
-    if (wayland.decoration) {
-        decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(wayland.decoration, toplevel);
-        zxdg_toplevel_decoration_v1_set_mode(decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    // Decorations drawn by the compositor where it offers them; else by
+    // libdecor, which owns the xdg toplevel then (and shows none where it
+    // finds no plugin); else none.
+    if (!wayland.decoration)
+        decorations = libdecor_new(wayland.display, &decoration_interface);
+    if (decorations) {
+        frame = libdecor_decorate(decorations, surface, &frame_interface, this);
+        libdecor_frame_set_title(frame, title);
+        libdecor_frame_set_app_id(frame, app_id);
+        libdecor_frame_set_min_content_size(frame, width, height);
+        if (options.fullscreen)
+            libdecor_frame_set_fullscreen(frame, nullptr);
+        libdecor_frame_map(frame);
+    } else {
+        shell_surface = xdg_wm_base_get_xdg_surface(wayland.wm_base, surface);
+        xdg_surface_add_listener(shell_surface, &shell_surface_listener, this);
+        toplevel = xdg_surface_get_toplevel(shell_surface);
+        xdg_toplevel_add_listener(toplevel, &toplevel_listener, this);
+        xdg_toplevel_set_title(toplevel, title);
+        xdg_toplevel_set_app_id(toplevel, app_id);
+        xdg_toplevel_set_min_size(toplevel, width, height);
+        if (wayland.decoration) {
+            decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(wayland.decoration, toplevel);
+            zxdg_toplevel_decoration_v1_set_mode(decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+        }
+        if (options.fullscreen)
+            xdg_toplevel_set_fullscreen(toplevel, nullptr);
     }
-    if (options.fullscreen)
-        xdg_toplevel_set_fullscreen(toplevel, nullptr);
-    // No buffer before the compositor has configured the window.
-    wl_surface_commit(surface);
+    // No buffer before the compositor has configured the window (libdecor
+    // commits the surface itself when mapped).
+    if (!frame)
+        wl_surface_commit(surface);
     while (!configured)
-        wayland.wait(release_wait_ms);
+        wait(release_wait_ms);
     refresh();
-    wayland.handle_pending();
+    wait(0);
 }
 
 WaylandWindow::~WaylandWindow()
 {
+    if (frame)
+        libdecor_frame_unref(frame);
+    if (decorations)
+        libdecor_unref(decorations);
     if (decoration)
         zxdg_toplevel_decoration_v1_destroy(decoration);
     if (toplevel)
@@ -188,6 +241,35 @@ void WaylandWindow::toplevel_bounds(int width, int height)
 
 void WaylandWindow::surface_configure(unsigned serial)
 {
+    configure();
+    xdg_surface_ack_configure(shell_surface, serial);
+}
+
+void WaylandWindow::decorated_configure(libdecor_configuration *configuration, int width, int height,
+                                        bool now_fullscreen)
+{
+    toplevel_configure(width, height, now_fullscreen);
+    configure();
+    libdecor_state *state = libdecor_state_new(logical_width, logical_height);
+    libdecor_frame_commit(frame, state, configuration);
+    libdecor_state_free(state);
+}
+
+void WaylandWindow::commit()
+{
+    wl_surface_commit(surface);
+    needs_commit = false;
+}
+
+void WaylandWindow::wait(int timeout_ms)
+{
+    connection->wait(timeout_ms);
+    if (!decoration_failure.empty())
+        throw Error(decoration_failure);
+}
+
+void WaylandWindow::configure()
+{
     if (!configured && options.scale_auto) {
         int scale = initial_scale();
         logical_width = picture_width * scale;
@@ -196,7 +278,6 @@ void WaylandWindow::surface_configure(unsigned serial)
     fullscreen = pending_fullscreen;
     window_size(pending_width, pending_height, fullscreen, logical_width, logical_height, picture_width,
                 picture_height, logical_width, logical_height);
-    xdg_surface_ack_configure(shell_surface, serial);
     configured = true;
     needs_commit = true;
 }
@@ -237,7 +318,7 @@ ShmBuffer &WaylandWindow::free_device_buffer(DeviceLayout &next)
         int index = device->free_buffer();
         if (index >= 0)
             return (*device)[index];
-        connection->wait(release_wait_ms);
+        wait(release_wait_ms);
     }
 }
 
@@ -315,15 +396,13 @@ void WaylandWindow::refresh()
         show(last_picture);
     else if (last_picture < 0 && (changed || !shown_black))
         show_black();
-    else if (needs_commit) {
-        wl_surface_commit(surface);
-        needs_commit = false;
-    }
+    else if (needs_commit)
+        commit();
 }
 
 Frame WaylandWindow::acquire()
 {
-    connection->handle_pending();
+    wait(0);
     refresh();
     Frame frame;
     if (!xrgb) {
@@ -334,7 +413,7 @@ Frame WaylandWindow::acquire()
     }
     int index;
     while ((index = pictures->free_buffer()) < 0)
-        connection->wait(release_wait_ms);
+        wait(release_wait_ms);
     frame.pixels = (*pictures)[index].pixels;
     frame.pitch = (*pictures)[index].pitch;
     frame.buffer = index;
@@ -351,7 +430,7 @@ void WaylandWindow::present(const Frame &frame)
     }
     last_picture = frame.buffer;
     show(frame.buffer);
-    connection->handle_pending();
+    wait(0);
     refresh();
 }
 
@@ -360,7 +439,7 @@ bool WaylandWindow::key(bool may_wait)
     WaylandKeys *keys = connection->keys.get();
     if (keys && keys->pressed)
         return true;
-    connection->wait(may_wait ? idle_wait_ms : 0);
+    wait(may_wait ? idle_wait_ms : 0);
     // Between frames the next present() acts on a close request; in a wait
     // for a key nothing else will.
     if (close_requested && may_wait)

@@ -17,6 +17,9 @@ struct xdg_toplevel;
 struct zxdg_toplevel_decoration_v1;
 struct wp_viewport;
 struct wp_fractional_scale_v1;
+struct libdecor;
+struct libdecor_frame;
+struct libdecor_configuration;
 
 // The console's pictures in an xdg-shell toplevel of a Wayland compositor.
 //
@@ -45,11 +48,15 @@ public:
     void toplevel_configure(int width, int height, bool fullscreen);
     void toplevel_bounds(int width, int height);
     void surface_configure(unsigned serial);
+    void decorated_configure(libdecor_configuration *configuration, int width, int height, bool fullscreen);
+    void commit();
     void close_request() { close_requested = true; }
     void entered(wl_output *output, bool entering);
     void preferred_scale(unsigned scale120);
 
 private:
+    void configure();
+    void wait(int timeout_ms);
     void refresh();
     DeviceLayout current_layout() const;
     int initial_scale() const;
@@ -64,6 +71,8 @@ private:
     xdg_surface *shell_surface = nullptr;
     xdg_toplevel *toplevel = nullptr;
     zxdg_toplevel_decoration_v1 *decoration = nullptr;
+    libdecor *decorations = nullptr;        // where libdecor draws them, with
+    libdecor_frame *frame = nullptr;        // the xdg toplevel its own
     wp_viewport *viewport = nullptr;
     wp_fractional_scale_v1 *fractional = nullptr;
 
