@@ -127,8 +127,7 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
     if (xrgb) {
         pictures = std::make_unique<ShmBuffers>(wayland.shm, 2, width, height);
     } else {
-        plain_pitch = (width * format.bytes() + 3) / 4 * 4;
-        plain.assign(static_cast<size_t>(plain_pitch) * height, 0);
+        plain = std::make_unique<PlainFrameMemory>(width, height, format);
     }
     int scale = options.scale > 0 ? options.scale : 1;
     logical_width = width * scale;
@@ -152,8 +151,6 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
         libdecor_frame_set_title(frame, title);
         libdecor_frame_set_app_id(frame, app_id);
         libdecor_frame_set_min_content_size(frame, width, height);
-        if (options.fullscreen)
-            libdecor_frame_set_fullscreen(frame, nullptr);
         libdecor_frame_map(frame);
     } else {
         shell_surface = xdg_wm_base_get_xdg_surface(wayland.wm_base, surface);
@@ -248,6 +245,12 @@ void WaylandWindow::surface_configure(unsigned serial)
 void WaylandWindow::decorated_configure(libdecor_configuration *configuration, int width, int height,
                                         bool now_fullscreen)
 {
+    // libdecor 0.1.1 makes its xdg toplevel only once it has the
+    // compositor's globals, and asking for full screen before crashes it.
+    if (options.fullscreen && !asked_fullscreen) {
+        libdecor_frame_set_fullscreen(frame, nullptr);
+        asked_fullscreen = true;
+    }
     toplevel_configure(width, height, now_fullscreen);
     configure();
     libdecor_state *state = libdecor_state_new(logical_width, logical_height);
@@ -356,8 +359,9 @@ void WaylandWindow::show(int picture)
             return;
         }
     } else {
-        pixels = plain.data();
-        pitch = plain_pitch;
+        Frame frame = plain->frame();
+        pixels = frame.pixels;
+        pitch = frame.pitch;
     }
     DeviceLayout next;
     ShmBuffer &buffer = free_device_buffer(next);
@@ -404,13 +408,9 @@ Frame WaylandWindow::acquire()
 {
     wait(0);
     refresh();
+    if (!xrgb)
+        return plain->frame();
     Frame frame;
-    if (!xrgb) {
-        frame.pixels = plain.data();
-        frame.pitch = plain_pitch;
-        frame.buffer = 0;
-        return frame;
-    }
     int index;
     while ((index = pictures->free_buffer()) < 0)
         wait(release_wait_ms);

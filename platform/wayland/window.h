@@ -80,14 +80,14 @@ private:
     Format picture_format;
     bool xrgb;                              // the console's format is the compositor's XRGB8888
     std::unique_ptr<ShmBuffers> pictures;   // the console's frames, where xrgb
-    std::vector<unsigned char> plain;       // the console's one frame, otherwise
-    int plain_pitch = 0;
+    std::unique_ptr<PlainFrameMemory> plain; // the console's one frame, otherwise
     std::unique_ptr<ShmBuffers> device;     // window-sized buffers
     DeviceLayout layout;                    // of what was last attached
     long layout_id = 0;
 
     const Options options;
     bool configured = false, fullscreen = false;
+    bool asked_fullscreen = false;
     int pending_width = 0, pending_height = 0;
     bool pending_fullscreen = false;
     int bounds_width = 0, bounds_height = 0;

@@ -1,11 +1,15 @@
-// Finds a recorded frame in a screenshot of a whole compositor output:
-//   find_picture SCREENSHOT.png FRAME.png FACTOR
-// Prints "X Y W H", where the frame lies with each of its pixels an exact
-// FACTOR × FACTOR block of the very same colour, and exits 0; exits 1 when
-// it is nowhere (a blurred, shifted, stale or missing picture).
+// Finds one of a run's recorded frames in a screenshot of a whole
+// compositor output:
+//   find_picture [--black-around] SCREENSHOT.png FACTOR FRAME.png...
+// Prints "FRAME X Y W H" for the first frame found, where it lies with each
+// of its pixels an exact FACTOR × FACTOR block of the very same colour, and
+// exits 0; exits 1 when none is anywhere (a blurred, shifted or missing
+// picture). With --black-around every pixel of the screenshot outside it
+// must be black too (a window covering the output, the picture centred).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <png.h>
@@ -48,28 +52,51 @@ bool matches(const Picture &shot, const Picture &frame, int factor, int left, in
     return true;
 }
 
+bool black_outside(const Picture &shot, int left, int top, int width, int height)
+{
+    for (int y = 0; y < shot.height; y++)
+        for (int x = 0; x < shot.width; x++)
+            if ((x < left || x >= left + width || y < top || y >= top + height) && shot.at(x, y) != 0)
+                return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: find_picture SCREENSHOT.png FRAME.png FACTOR\n");
+    int first = 1;
+    const bool black_around = argc > 1 && !std::strcmp(argv[1], "--black-around");
+    if (black_around)
+        first++;
+    if (argc < first + 3) {
+        std::fprintf(stderr, "usage: find_picture [--black-around] SCREENSHOT.png FACTOR FRAME.png...\n");
         return 2;
     }
-    Picture shot, frame;
-    if (!read_png(argv[1], shot) || !read_png(argv[2], frame))
+    Picture shot;
+    if (!read_png(argv[first], shot))
         return 2;
-    const int factor = std::atoi(argv[3]);
+    const int factor = std::atoi(argv[first + 1]);
     if (factor < 1)
         return 2;
-    const int width = frame.width * factor, height = frame.height * factor;
-    for (int top = 0; top + height <= shot.height; top++)
-        for (int left = 0; left + width <= shot.width; left++)
-            if (shot.at(left, top) == frame.at(0, 0) && matches(shot, frame, factor, left, top)) {
-                std::printf("%d %d %d %d\n", left, top, width, height);
+    for (int i = first + 2; i < argc; i++) {
+        Picture frame;
+        if (!read_png(argv[i], frame))
+            return 2;
+        const int width = frame.width * factor, height = frame.height * factor;
+        for (int top = 0; top + height <= shot.height; top++)
+            for (int left = 0; left + width <= shot.width; left++) {
+                if (shot.at(left, top) != frame.at(0, 0) || !matches(shot, frame, factor, left, top))
+                    continue;
+                if (black_around && !black_outside(shot, left, top, width, height)) {
+                    std::fprintf(stderr, "find_picture: %s is there, but not on black\n", argv[i]);
+                    return 1;
+                }
+                std::printf("%s %d %d %d %d\n", argv[i], left, top, width, height);
                 return 0;
             }
-    std::fprintf(stderr, "find_picture: the frame at %d× is nowhere in the %d×%d screenshot\n", factor, shot.width,
+    }
+    std::fprintf(stderr, "find_picture: no frame at %d× is in the %d×%d screenshot\n", factor, shot.width,
                  shot.height);
     return 1;
 }

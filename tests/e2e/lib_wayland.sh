@@ -1,0 +1,122 @@
+# Sourced by the native Wayland scripts after lib.sh: headless compositors
+# of their own, none of which starts Xwayland, and the program run on them
+# as a Wayland client only (DISPLAY unset).
+
+compositor_pids=()
+stop_compositors() {
+    local pid
+    for pid in "${compositor_pids[@]}"; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    compositor_pids=()
+}
+# lib.sh's own cleanup still runs after.
+trap "stop_compositors; $(trap -p EXIT | sed "s/^trap -- '\(.*\)' EXIT$/\1/")" EXIT
+
+unset DISPLAY WAYLAND_DISPLAY
+
+# start_weston NAME [WESTON-ARGS...]: weston's headless backend drawing with
+# pixman (screenshots need both that and --debug), never idle, on the socket
+# NAME of a private runtime folder; exports XDG_RUNTIME_DIR and
+# WAYLAND_DISPLAY, leaves its PID in $compositor_pid.
+start_weston() {
+    local name="$1"
+    shift
+    export XDG_RUNTIME_DIR="$work/runtime-$name"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    weston --backend=headless-backend.so --use-pixman --idle-time=0 --debug --socket="$name" \
+        --log="$work/weston-$name.log" "$@" >"$work/weston-$name.out" 2>&1 &
+    compositor_pid=$!
+    compositor_pids+=("$compositor_pid")
+    export WAYLAND_DISPLAY="$name"
+    wait_for_file "$XDG_RUNTIME_DIR/$name" ||
+        fail "weston $* did not start: $(cat "$work/weston-$name.out" "$work/weston-$name.log")"
+}
+
+# stop_compositor: stops the compositor started last, and waits for it.
+stop_compositor() {
+    kill "$compositor_pid" 2>/dev/null
+    wait "$compositor_pid" 2>/dev/null || true
+}
+
+# start_sway NAME [CONFIG-LINE...]: sway's headless backend with one
+# 1280×800 output, run as nobody (sway refuses root) in a runtime folder that
+# user owns; its seat has no keyboard until wtype makes one. Exports
+# XDG_RUNTIME_DIR, WAYLAND_DISPLAY and SWAYSOCK, leaves its PID in
+# $compositor_pid.
+start_sway() {
+    local name="$1" line
+    shift
+    export XDG_RUNTIME_DIR="$work/runtime-$name"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    chmod 0755 "$work"
+    chown nobody:nogroup "$XDG_RUNTIME_DIR"
+    {
+        echo "xwayland disable"
+        echo "output HEADLESS-1 mode 1280x800"
+        for line in "$@"; do echo "$line"; done
+    } >"$work/sway-$name.conf"
+    chmod 0644 "$work/sway-$name.conf"
+    env -i PATH="$PATH" HOME="$XDG_RUNTIME_DIR" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$name" \
+        WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+        setpriv --reuid=nobody --regid=nogroup --clear-groups sway -c "$work/sway-$name.conf" \
+        >"$work/sway-$name.log" 2>&1 &
+    compositor_pid=$!
+    compositor_pids+=("$compositor_pid")
+    export WAYLAND_DISPLAY="$name"
+    local i
+    for i in $(seq 100); do
+        SWAYSOCK="$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -n 1)"
+        [ -S "$XDG_RUNTIME_DIR/$name" ] && [ -n "$SWAYSOCK" ] && break
+        sleep 0.1
+    done
+    [ -S "$XDG_RUNTIME_DIR/$name" ] || fail "sway did not start: $(cat "$work/sway-$name.log")"
+    export SWAYSOCK
+}
+
+# screenshot OUT.png: the whole output of the compositor started last.
+screenshot() {
+    if [ -n "${SWAYSOCK:-}" ]; then
+        grim "$1"
+        return
+    fi
+    local folder="$work/shots"
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    (cd "$folder" && XDG_PICTURES_DIR="$folder" timeout 10 weston-screenshooter) >/dev/null 2>&1 || return 1
+    mv "$folder"/*.png "$1" 2>/dev/null
+}
+
+# find_until [--black-around] FACTOR FRAME.png...: screenshots until one
+# shows one of the frames at FACTOR (find_picture), for a few seconds: the
+# compositor shows a frame only at its next repaint. Prints what it found.
+find_until() {
+    local flags=() i
+    if [ "$1" = --black-around ]; then
+        flags=(--black-around)
+        shift
+    fi
+    for i in $(seq 20); do
+        if screenshot "$work/shot.png" &&
+            "$helpers/find_picture" "${flags[@]}" "$work/shot.png" "$@" 2>"$work/find"; then
+            return 0
+        fi
+        sleep 0.3
+    done
+    cat "$work/find" >&2
+    return 1
+}
+
+# start_wayland_run NAME OPTIONS [present_frames ARGS...]: present_frames on
+# the compositor, recording into $work/rec, in the background as $pid, with
+# DISPLAY unset; returns once its first frame is recorded.
+start_wayland_run() {
+    local name="$1" options="$2"
+    shift 2
+    rm -rf "$work/rec"
+    env -u DISPLAY PTC_OPTIONS="$options;record $work/rec" "$helpers/present_frames" "$@" \
+        >"$work/out" 2>"$work/err" &
+    pid=$!
+    wait_for_file "$work/rec/000001.png" || fail "$name: no frame recorded: $(cat "$work/err")"
+}
