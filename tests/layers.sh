@@ -1,9 +1,9 @@
 #!/bin/bash
 # The demo sees the platform only through its face. Checks that the demo's
 # targets are given two include folders, src/ and the platform's include/,
-# that no demo file includes an X11, pixman, libpng or zlib header or a
-# platform internal, and that with those folders the internals cannot be
-# found while the face can.
+# that no demo file includes an X11, Wayland, libdecor, pixman, libpng or
+# zlib header or a platform internal, and that with those folders the
+# internals cannot be found while the face can.
 #   layers.sh SOURCE_DIR COMPILER INCLUDE_DIR...
 set -u
 source_dir="$1"
@@ -31,7 +31,7 @@ face='platform/(console|surface|format|palette|error|image)\.h'
 for file in "$source_dir"/src/*.cpp "$source_dir"/src/*.h; do
     while IFS= read -r line; do
         case "$line" in
-        *'<X11/'* | *'<pixman'* | *'<png'* | *'<zlib'* | *'<sys/shm'*)
+        *'<X11/'* | *'<pixman'* | *'<png'* | *'<zlib'* | *'<sys/shm'* | *'<wayland'* | *'<libdecor'* | *'-client.h'*)
             fail "$(basename "$file") includes a library the platform keeps to itself: $line"
             ;;
         *'"'*)
@@ -55,6 +55,7 @@ for header in '"platform/console.h"' '"platform/image.h"' '"sprite.h"' '"scenes.
     compiles "$header" || fail "the demo's include folders do not reach $header"
 done
 for header in '"output.h"' '"platform/output.h"' '"x11/window.h"' '"platform/x11/window.h"' \
+              '"wayland/window.h"' '"platform/wayland/window.h"' '"xdg-shell-client.h"' '<libdecor.h>' \
               '"pixels/convert.h"' '"platform/pixels/scale.h"' '"pages.h"' '"options.h"' '<pixman.h>'; do
     compiles "$header" && fail "the demo's include folders reach the platform internal $header"
 done

@@ -8,6 +8,9 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/dorbo3-e2e.XXXXXX")"
 export HOME="$work/home"
 mkdir -p "$HOME"
 unset PTC_OPTIONS
+# The X11 scripts show their windows in servers of their own, never in a
+# Wayland session the tests were started from.
+unset WAYLAND_DISPLAY
 helpers="${DORBO3_BUILD_DIR:?}/tests"
 
 xvfb_pids=()

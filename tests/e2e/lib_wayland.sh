@@ -58,21 +58,22 @@ start_sway() {
         for line in "$@"; do echo "$line"; done
     } >"$work/sway-$name.conf"
     chmod 0644 "$work/sway-$name.conf"
-    env -i PATH="$PATH" HOME="$XDG_RUNTIME_DIR" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$name" \
+    env -i PATH="$PATH" HOME="$XDG_RUNTIME_DIR" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
         WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
         setpriv --reuid=nobody --regid=nogroup --clear-groups sway -c "$work/sway-$name.conf" \
         >"$work/sway-$name.log" 2>&1 &
     compositor_pid=$!
     compositor_pids+=("$compositor_pid")
-    export WAYLAND_DISPLAY="$name"
-    local i
+    # sway names its socket itself, in its own runtime folder.
+    local i socket=""
     for i in $(seq 100); do
         SWAYSOCK="$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -n 1)"
-        [ -S "$XDG_RUNTIME_DIR/$name" ] && [ -n "$SWAYSOCK" ] && break
+        socket="$(cd "$XDG_RUNTIME_DIR" && ls wayland-? 2>/dev/null | head -n 1)"
+        [ -n "$socket" ] && [ -n "$SWAYSOCK" ] && break
         sleep 0.1
     done
-    [ -S "$XDG_RUNTIME_DIR/$name" ] || fail "sway did not start: $(cat "$work/sway-$name.log")"
-    export SWAYSOCK
+    [ -n "$socket" ] && [ -n "$SWAYSOCK" ] || fail "sway did not start: $(cat "$work/sway-$name.log")"
+    export WAYLAND_DISPLAY="$socket" SWAYSOCK
 }
 
 # screenshot OUT.png: the whole output of the compositor started last.
