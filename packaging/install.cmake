@@ -72,8 +72,8 @@ set(CPACK_PACKAGE_NAME dorbo3)
 set(CPACK_PACKAGE_VERSION "${DORBO3_VERSION}")
 set(CPACK_PACKAGE_CONTACT "dorbo3 maintainers <maintainers@users.noreply.c-seed-192bc8be.example>")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "short animated demo: a flight over the snow, a rock fall, red splashes
-dorbo3 plays Plinket & Dorbo, a short animated demo for the X Window
-System. It opens a 320x200 window, computes every pixel of every frame in
+dorbo3 plays Plinket & Dorbo, a short animated demo for X11 and Wayland
+desktops. It opens a 320x200 window, computes every pixel of every frame in
 software, and plays three scenes: the camera flies over a character
 standing in the snow while a fly drifts past, a boulder slides down, and
 three red splashes follow. Then it waits for a key.")
@@ -83,6 +83,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The shared libraries' packages are found by dpkg-shlibdeps, not written here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libdecor draws a Wayland window's title bar where the compositor does not
+# (GNOME) only through a plugin it loads at run time, which no link names.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)
 set(CPACK_STRIP_FILES ON)
 # Installed with the prefix /usr and the staging folder as DESTDIR, so that
 # what is made at install time names /usr, not the staging folder.
