@@ -1,6 +1,7 @@
 #include "wayland/connection.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -259,12 +260,22 @@ void WaylandConnection::check() const
         uint32_t id = 0;
         uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
         if (!logged.empty())
-            throw Error("the Wayland compositor reported a protocol error: " + logged);
-        throw Error(std::string("the Wayland compositor reported a protocol error: ") +
-                    (interface ? interface->name : "unknown") + "@" + std::to_string(id) + ": error " +
-                    std::to_string(code));
+            fail("the Wayland compositor reported a protocol error: " + logged);
+        fail(std::string("the Wayland compositor reported a protocol error: ") +
+             (interface ? interface->name : "unknown") + "@" + std::to_string(id) + ": error " +
+             std::to_string(code));
     }
-    throw Error("lost the connection to the Wayland display");
+    fail("lost the connection to the Wayland display");
+}
+
+void WaylandConnection::fail(const std::string &message) const
+{
+    if (!end_on_failure)
+        throw Error(message);
+    // Whatever the console is doing, its frame included, ends here, as on X11.
+    std::fprintf(stderr, "error: %s\n", message.c_str());
+    std::fflush(nullptr);
+    _exit(1);
 }
 
 void WaylandConnection::wait(int timeout_ms)
@@ -277,7 +288,7 @@ void WaylandConnection::wait(int timeout_ms)
     if (wl_display_flush(display) < 0 && errno != EAGAIN) {
         wl_display_cancel_read(display);
         check();
-        throw Error("lost the connection to the Wayland display");
+        fail("lost the connection to the Wayland display");
     }
     pollfd watch = {wl_display_get_fd(display), POLLIN, 0};
     int ready;
@@ -287,7 +298,7 @@ void WaylandConnection::wait(int timeout_ms)
     if (ready > 0) {
         if (wl_display_read_events(display) < 0) {
             check();
-            throw Error("lost the connection to the Wayland display");
+            fail("lost the connection to the Wayland display");
         }
     } else {
         wl_display_cancel_read(display);
@@ -300,6 +311,6 @@ void WaylandConnection::roundtrip()
 {
     if (wl_display_roundtrip(display) < 0) {
         check();
-        throw Error("lost the connection to the Wayland display");
+        fail("lost the connection to the Wayland display");
     }
 }

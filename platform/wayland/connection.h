@@ -32,8 +32,8 @@ struct WaylandScreen {
 
 // One connection to the compositor that WAYLAND_DISPLAY names, and the
 // globals the window uses. Every wait on it turns a compositor gone into
-// Error("lost the connection to the Wayland display") and a protocol error
-// into one line naming it.
+// "lost the connection to the Wayland display" and a protocol error into
+// one line naming it: an Error, or the end of the process (end_on_failure).
 class WaylandConnection {
 public:
     // Connects and learns the globals. Throws Error naming why it cannot be
@@ -70,10 +70,18 @@ public:
 
     // Throws the Error for the connection's failure, if it failed.
     void check() const;
+    // Once a window was shown nothing falls back to another display: a
+    // failure then ends the process at once with its one line and status 1,
+    // from wherever the console is.
+    bool end_on_failure = false;
 
     // The registry listener's hands.
     void add_global(uint32_t name, const char *interface, uint32_t version);
     void remove_global(uint32_t name);
+
+    // Fails the run with `message`: an Error, or with end_on_failure the
+    // end of the process.
+    [[noreturn]] void fail(const std::string &message) const;
 
 private:
     void describe_screen(WaylandScreen &screen);

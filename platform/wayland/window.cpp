@@ -173,6 +173,7 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
         wl_surface_commit(surface);
     while (!configured)
         wait(release_wait_ms);
+    connection->end_on_failure = true;
     refresh();
     wait(0);
 }
@@ -268,7 +269,7 @@ void WaylandWindow::wait(int timeout_ms)
 {
     connection->wait(timeout_ms);
     if (!decoration_failure.empty())
-        throw Error(decoration_failure);
+        connection->fail(decoration_failure);
 }
 
 void WaylandWindow::configure()

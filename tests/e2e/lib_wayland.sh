@@ -25,8 +25,10 @@ start_weston() {
     shift
     export XDG_RUNTIME_DIR="$work/runtime-$name"
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
-    weston --backend=headless-backend.so --use-pixman --idle-time=0 --debug --socket="$name" \
-        --log="$work/weston-$name.log" "$@" >"$work/weston-$name.out" 2>&1 &
+    # No fading in, no window animations: a screenshot shows what was committed.
+    printf '[shell]\nstartup-animation=none\nanimation=none\nclose-animation=none\n' >"$work/weston.ini"
+    weston --config="$work/weston.ini" --backend=headless-backend.so --use-pixman --idle-time=0 --debug \
+        --socket="$name" --log="$work/weston-$name.log" "$@" >"$work/weston-$name.out" 2>&1 &
     compositor_pid=$!
     compositor_pids+=("$compositor_pid")
     export WAYLAND_DISPLAY="$name"

@@ -34,18 +34,23 @@ stop_compositor
 
 # --- The test picture at scales 1 and 2 of the window, on outputs of scale
 # 1 and 2: each picture pixel an exact block of (window × output) device
-# pixels, no blur.
+# pixels, no blur. The runs wait in their final wait, showing their last
+# frame, until they are ended.
+end_waiting_run() {
+    kill -TERM "$pid"
+    wait_pid "$pid" 10
+    [ "$status" -eq 143 ] || fail "$1: exit status $status after SIGTERM: $(cat "$work/err")"
+    [ ! -s "$work/err" ] || fail "$1: stderr: $(cat "$work/err")"
+}
 for output_scale in 1 2; do
     start_weston "scale$output_scale" --width=1280 --height=960 --scale=$output_scale
     for window_scale in 1 2; do
         factor=$((window_scale * output_scale))
         name="scale $window_scale on an output of scale $output_scale"
-        start_wayland_run "$name" "display wayland;scale $window_scale;fps 30;key 150"
-        find_until "$factor" "$work/rec/000001.png" >/dev/null ||
-            fail "$name: the screenshot does not show the frame in exact $factor-pixel blocks"
-        wait_pid "$pid" 60
-        [ "$status" -eq 0 ] || fail "$name: exit status $status: $(cat "$work/err")"
-        grep -q "ended by key" "$work/out" || fail "$name: the run did not end by key 150"
+        start_wayland_run "$name" "display wayland;scale $window_scale;fps 30" --frames 10 --wait
+        find_until "$factor" "$work/rec/000010.png" >/dev/null ||
+            fail "$name: the screenshot does not show the last frame in exact $factor-pixel blocks"
+        end_waiting_run "$name"
     done
     stop_compositor
 done
@@ -54,22 +59,22 @@ done
 # centred on black. scale auto on the same output (no bounds told: weston's
 # logical output size): 2 × 320×200 fits 85 % of it, 3 × does not.
 start_weston sizes --width=1024 --height=768
-start_wayland_run "fullscreen" "display wayland;fullscreen;fps 30;key 150"
-found="$(find_until --black-around 3 "$work/rec/000001.png")" ||
+start_wayland_run "fullscreen" "display wayland;fullscreen" --frames 10 --wait
+found="$(find_until --black-around 3 "$work/rec/000010.png")" ||
     fail "fullscreen: the output is not the picture at 3× on black"
 [ "${found#* }" = "32 84 960 600" ] || fail "fullscreen: the picture is at ${found#* }, not 32 84 960 600"
-wait_pid "$pid" 60
-[ "$status" -eq 0 ] || fail "fullscreen: exit status $status: $(cat "$work/err")"
+end_waiting_run "fullscreen"
 
-start_wayland_run "scale auto" "display wayland;scale auto;fps 30;key 150"
-find_until 2 "$work/rec/000001.png" >/dev/null || fail "scale auto: the window is not 2 × the picture"
-! "$helpers/find_picture" "$work/shot.png" 3 "$work/rec/000001.png" >/dev/null 2>&1 ||
+start_wayland_run "scale auto" "display wayland;scale auto" --frames 10 --wait
+find_until 2 "$work/rec/000010.png" >/dev/null || fail "scale auto: the window is not 2 × the picture"
+! "$helpers/find_picture" "$work/shot.png" 3 "$work/rec/000010.png" >/dev/null 2>&1 ||
     fail "scale auto: the picture is 3× as well"
-wait_pid "$pid" 60
-[ "$status" -eq 0 ] || fail "scale auto: exit status $status: $(cat "$work/err")"
+end_waiting_run "scale auto"
+stop_compositor
 
 # --- The compositor killed during the run, and during the final wait: one
 # line, status 1, at once.
+start_weston killed
 for when in "run" "final wait"; do
     args=()
     [ "$when" = "final wait" ] && args=(--frames 10 --wait)
@@ -81,9 +86,8 @@ for when in "run" "final wait"; do
     [ "$status" -eq 1 ] || fail "killed in the $when: exit status $status, not 1"
     [ "$(cat "$work/err")" = "error: lost the connection to the Wayland display" ] ||
         fail "killed in the $when: stderr is not the one line: $(cat "$work/err")"
-    start_weston "again$RANDOM"
+    [ "$when" = "run" ] && start_weston again
 done
-stop_compositor
 
 # --- Which output: a Wayland display that is not there.
 run_choice() {
@@ -104,4 +108,21 @@ run_choice "display wayland"
     fail "display wayland without WAYLAND_DISPLAY: $(cat "$work/err")"
 run_choice "display x11"
 [ "$(cat "$work/err")" = "error: Cannot open X display" ] || fail "display x11 without DISPLAY: $(cat "$work/err")"
+
+# --- A Wayland display that cannot be used, and an X display that can:
+# the run goes to X11.
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+    start_xvfb 640x480x24
+    export WAYLAND_DISPLAY=no-such-display
+    rm -rf "$work/rec"
+    PTC_OPTIONS="record $work/rec" "$helpers/present_frames" --frames 20 --wait >"$work/out" 2>"$work/err" &
+    pid=$!
+    W="$(find_window 10)" || fail "auto, no compositor but an X display: no X window: $(cat "$work/err")"
+    xdotool key --window "$W" space
+    wait_pid "$pid" 10
+    [ "$status" -eq 0 ] || fail "auto, falling back to X11: exit status $status: $(cat "$work/err")"
+    grep -q "ended by key" "$work/out" || fail "auto, falling back to X11: $(cat "$work/out")"
+    unset WAYLAND_DISPLAY
+    stop_xvfb
+fi
 echo PASS
