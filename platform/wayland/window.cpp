@@ -104,13 +104,22 @@ bool same_layout(const DeviceLayout &a, const DeviceLayout &b)
            a.y == b.y;
 }
 
-// Every pixel of a rectangle opaque, whatever its padding byte held.
+// Every pixel of a rectangle opaque, whatever its padding byte held: two
+// pixels at a time, which the compiler widens further.
 void make_opaque(void *pixels, int pitch, int x, int y, int width, int height)
 {
+    constexpr uint64_t opaque = 0xff000000ff000000u;
     for (int row = 0; row < height; row++) {
-        auto *pixel = reinterpret_cast<uint32_t *>(static_cast<char *>(pixels) + static_cast<size_t>(pitch) * (y + row)) + x;
-        for (int column = 0; column < width; column++)
-            pixel[column] |= black;
+        char *start = static_cast<char *>(pixels) + static_cast<size_t>(pitch) * (y + row) + x * 4;
+        int pairs = width / 2;
+        uint64_t pair;
+        for (int i = 0; i < pairs; i++) {
+            std::memcpy(&pair, start + i * 8, 8);
+            pair |= opaque;
+            std::memcpy(start + i * 8, &pair, 8);
+        }
+        if (width % 2)
+            reinterpret_cast<uint32_t *>(start)[width - 1] |= black;
     }
 }
 
