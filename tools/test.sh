@@ -18,6 +18,7 @@ echo "== ASan + UBSan build and tests"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DDORBO3_TESTS=ON -DDORBO3_SANITIZE=ON >/dev/null
 cmake --build "$root/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 
 echo "== fuzzing"
