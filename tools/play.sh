@@ -67,11 +67,12 @@ refused_display() {
     echo "The X display $DISPLAY is there, but it refused the connection (the reason is above)." >&2
     if grep -qi "maximum number of clients" "$errors"; then
         echo "It takes no more programs: close some windows and try again." >&2
-    elif [ -n "${SUDO_USER:-}" ] || [ "$(id -u)" = 0 ]; then
-        echo "This runs as $(id -un), but the display belongs to the desktop's user, and $(id -un) lacks" >&2
-        echo "that user's X authority cookie. Run tools/play.sh as that user, without sudo." >&2
+    elif [ -n "${SUDO_USER:-}" ]; then
+        echo "This runs through sudo as $(id -un), without $SUDO_USER's X authority cookie." >&2
+        echo "Run tools/play.sh as $SUDO_USER, without sudo (where packages are missing, it prints" >&2
+        echo "the apt-get line to run as root)." >&2
     else
-        echo "This user has no valid X authority cookie for it: XAUTHORITY=${XAUTHORITY:-~/.Xauthority}" >&2
+        echo "This user has no valid X authority cookie for it: XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority}" >&2
         echo "is missing, stale or another user's. Run from a terminal of the desktop session itself," >&2
         echo "or point XAUTHORITY at that session's cookie file." >&2
     fi
