@@ -179,6 +179,17 @@ refused run.mp4.gif
 refused nowhere/run.mp4 nowhere
 refused "" usage
 
+# A folder OUT cannot be written in (/sys refuses root too): one line with
+# the reason, before anything is recorded.
+printf '#!/bin/sh\ntouch "%s/ran"\n' "$work" >"$work/stub"
+chmod +x "$work/stub"
+status=0
+DORBO3="$work/stub" "$play" --video /sys/run.mp4 >/dev/null 2>"$work/stderr" || status=$?
+[ "$status" -eq 1 ] || fail "/sys/run.mp4: status $status, want 1"
+[ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q "^error: cannot write /sys/run.mp4: [A-Z]" "$work/stderr" ||
+    fail "/sys/run.mp4: want one error line with the reason: $(cat "$work/stderr")"
+[ ! -e "$work/ran" ] || fail "/sys/run.mp4: the run was recorded before the folder was refused"
+
 # ffmpeg missing: a PATH with everything of /usr/bin but ffmpeg.
 mkdir "$work/noffmpeg"
 ln -s /usr/bin/* "$work/noffmpeg/"

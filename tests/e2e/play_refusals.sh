@@ -1,7 +1,9 @@
 #!/bin/bash
-# tools/play.sh when the program cannot open its display: no display at all
-# is told apart from a display that is there but refuses this user (an X
-# server that wants an authority cookie the user lacks, the sudo case).
+# What tools/play.sh says when it cannot do what was asked: a contact sheet
+# that cannot be written is refused before the run is recorded for it; when
+# the program cannot open its display, no display at all is told apart from
+# a display that is there but refuses this user (an X server that wants an
+# authority cookie the user lacks, the sudo case).
 source "$(dirname "$0")/lib.sh"
 need Xvfb xauth mcookie
 : "${DORBO3:?}"
@@ -18,6 +20,19 @@ play() {
     env "$@" "$play" >"$work/out" 2>"$work/err" </dev/null || status=$?
 }
 said() { grep -qF -- "$1" "$work/err"; }
+
+# A contact sheet in a folder nobody may write in (/sys refuses root too):
+# one line with the reason, and the program never started.
+printf '#!/bin/sh\ntouch "%s/ran"\n' "$work" >"$work/stub"
+chmod +x "$work/stub"
+for sheet in /sys/sheet.png "$work/nowhere/sheet.png" "$work"; do
+    status=0
+    DORBO3="$work/stub" "$play" --contact-sheet "$sheet" >"$work/out" 2>"$work/err" </dev/null || status=$?
+    [ "$status" -eq 1 ] || fail "contact sheet $sheet: status $status, want 1"
+    [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "^error: cannot write the contact sheet $sheet: [A-Za-z]" "$work/err" ||
+        fail "contact sheet $sheet: want one error line with the reason: $(cat "$work/err")"
+    [ ! -e "$work/ran" ] || fail "contact sheet $sheet: the run was recorded before the sheet was refused"
+done
 
 # No display: DISPLAY unset, or naming a display number nothing serves.
 play -u DISPLAY
