@@ -157,10 +157,10 @@ done
 [ "$seen_args" = 0 ] || fail "the program was given $seen_args arguments"
 [ "$seen_mark" = "a b;c" ] || fail "the environment did not reach the program: '$seen_mark'"
 
-# 64,000 entries (as many as fit in one variable) and a record folder at the
-# end: the launcher reads them in one pass, so this takes it no longer than
-# a short list would take a few thousand times over; the time limit only
-# keeps a launcher that walks the text again for each entry from hanging.
+# 64,000 entries (about as many as one variable holds) with a record folder
+# at the end reach the program as they were. The time limit only keeps a
+# launcher that walks the rest of the text again for each entry (minutes for
+# this many) from hanging the test; one pass takes a fraction of a second.
 many="$(printf 'a;%.0s' $(seq 64000))"
 rm -f "$work/seen"
 (cd "$C" && PTC_OPTIONS="${many}record x" timeout 60 "$work/path/dorbo3") 2>"$work/err"
