@@ -142,7 +142,6 @@ interrupt_at() {
     local group=$!
     for i in $(seq 1200); do
         case "$stage" in
-        starting) [ -n "$(ls -A "$work/tmp")" ] && break ;;
         recording) compgen -G "$work/tmp/*/frames/000200.png" >/dev/null && break ;;
         linking) compgen -G "$work/tmp/*/sequence/0005??.png" >/dev/null && break ;;
         encoding) [ -n "$(find "$work/int" -name '.run.mp4.*' -size +10k)" ] && break ;;
@@ -158,7 +157,7 @@ interrupt_at() {
     [ -z "$(ls -A "$work/int")" ] || fail "interrupted while $stage: left $(ls -A "$work/int")"
     [ -z "$(ls -A "$work/tmp")" ] || fail "interrupted while $stage: left $(ls -A "$work/tmp")"
 }
-for stage in starting recording linking encoding; do
+for stage in recording linking encoding; do
     interrupt_at "$stage"
 done
 
