@@ -7,21 +7,22 @@
 namespace {
 
 // Four pixels at once by the top byte of `up`: 0 copies it, 255 keeps
-// `down`, anything between blends. Every byte is multiplied into 16 bits
-// and its high byte kept, so each product is divided by 256 on its own; the
-// two halves cannot carry, as their sum stays below 255.
+// `down`, anything between blends. Blue and red, then green, are multiplied
+// in 16-bit lanes, each product shifted down on its own; the two halves
+// cannot carry, as their sum stays below 255.
 inline uint32x4_t mix(uint32x4_t up, uint32x4_t down)
 {
+    const uint32x4_t low_bytes = vdupq_n_u32(0x00ff00ff);
     const uint32x4_t sdw = vshrq_n_u32(up, 24);
-    const uint8x16_t weight = vreinterpretq_u8_u32(vmulq_n_u32(sdw, 0x01010101));   // sdw in every byte
-    const uint8x16_t keep = vmvnq_u8(weight);                                            // 255 - sdw
-    const uint8x16_t u = vreinterpretq_u8_u32(up);
-    const uint8x16_t d = vreinterpretq_u8_u32(down);
-    const uint8x8_t low = vadd_u8(vshrn_n_u16(vmull_u8(vget_low_u8(d), vget_low_u8(weight)), 8),
-                                  vshrn_n_u16(vmull_u8(vget_low_u8(u), vget_low_u8(keep)), 8));
-    const uint8x8_t high = vadd_u8(vshrn_n_u16(vmull_high_u8(d, weight), 8),
-                                   vshrn_n_u16(vmull_high_u8(u, keep), 8));
-    uint32x4_t out = vandq_u32(vreinterpretq_u32_u8(vcombine_u8(low, high)), vdupq_n_u32(0x00ffffff));
+    const uint16x8_t weight = vreinterpretq_u16_u32(vorrq_u32(sdw, vshlq_n_u32(sdw, 16)));   // sdw in both halves
+    const uint16x8_t keep = vreinterpretq_u16_u32(veorq_u32(vreinterpretq_u32_u16(weight), low_bytes));
+    auto part = [&](uint32x4_t down_lanes, uint32x4_t up_lanes) {
+        return vaddq_u16(vshrq_n_u16(vmulq_u16(vreinterpretq_u16_u32(vandq_u32(down_lanes, low_bytes)), weight), 8),
+                         vshrq_n_u16(vmulq_u16(vreinterpretq_u16_u32(vandq_u32(up_lanes, low_bytes)), keep), 8));
+    };
+    const uint32x4_t blue_red = vreinterpretq_u32_u16(part(down, up));
+    const uint32x4_t green = vreinterpretq_u32_u16(part(vshrq_n_u32(down, 8), vshrq_n_u32(up, 8)));
+    uint32x4_t out = vorrq_u32(blue_red, vshlq_n_u32(vandq_u32(green, vdupq_n_u32(0xff)), 8));
     out = vbslq_u32(vceqq_u32(sdw, vdupq_n_u32(0)), up, out);
     return vbslq_u32(vceqq_u32(sdw, vdupq_n_u32(255)), down, out);
 }
