@@ -86,10 +86,10 @@ void draw_windows(const SpriteRows &job, const Windows &windows)
     }
 }
 
-// A sprite shrunk to less than about a quarter spreads each eight pixels
-// over four vectors or more of its picture row: picking them from a window
-// then costs more than one gather of the eight words. Rows as in
-// draw_windows, the last eight pixels from the frame buffer as it was.
+// A sprite shrunk to less than a sixth spreads each eight pixels over
+// seven vectors or more of its picture row: picking them from a window then
+// costs more than one gather of the eight words. Rows as in draw_windows,
+// the last eight pixels from the frame buffer as it was.
 void draw_gathered(const SpriteRows &job)
 {
     const int last = job.width - 8;
@@ -123,6 +123,9 @@ void draw_rows_avx2(const SpriteRows &job)
     case 1: prepare(job, windows, 1); draw_windows<1>(job, windows); break;
     case 2: prepare(job, windows, 2); draw_windows<2>(job, windows); break;
     case 3: draw_strips<Picker<3>>(job); break;
+    case 4: draw_strips<Picker<4>>(job); break;
+    case 5: draw_strips<Picker<5>>(job); break;
+    case 6: draw_strips<Picker<6>>(job); break;
     default: draw_gathered(job); break;
     }
 }
