@@ -1,8 +1,9 @@
 // One flight frame (the sky and the 25 records of data/) at three cameras,
-// drawn by affimg (on the widest rows the processor runs, and on the
-// four-pixel ones) and, for comparison, composed by pixman; and the floors
+// drawn by affimg (on the widest drawer the processor runs, then on each
+// drawer it runs: scalar, SSE2, AVX2, AVX-512, NEON) and, for comparison,
+// composed by pixman; and the floors
 // of any frame: its sky alone, and clearing and copying its 256,000 bytes.
-// The table at the end gives each renderer's time as a ratio to pixman's at
+// The table at the end gives each drawer's time as a ratio to pixman's at
 // the same camera. On a shared machine, run
 //   flight_frame_bench --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
 // so that the table takes the best of 15 runs spread over the same minutes.
@@ -42,10 +43,18 @@ void affimg_frame(benchmark::State &state, int camera_index)
     }
 }
 
-// The same on the four-pixel rows that every x86-64 processor runs.
-void affimg_sse2_frame(benchmark::State &state, int camera_index)
+// The same frame on one drawer named, not the widest: each instruction set
+// the processor runs gets rows of its own.
+struct Drawer {
+    const char *name;
+    RenderPath path;
+};
+const Drawer drawers[] = {{"scalar", RenderPath::scalar}, {"sse2", RenderPath::sse2}, {"avx2", RenderPath::avx2},
+                          {"avx512", RenderPath::avx512}, {"neon", RenderPath::neon}};
+
+void affimg_on_frame(benchmark::State &state, int camera_index, RenderPath path)
 {
-    use_render_path(RenderPath::sse2);
+    use_render_path(path);
     affimg_frame(state, camera_index);
     use_render_path(RenderPath::automatic);
 }
@@ -104,10 +113,13 @@ public:
             auto peer = times_.find("flight/pixman" + suffix);
             if (peer == times_.end())
                 continue;
-            for (const char *ours : {"affimg", "affimg-sse2"}) {
-                auto found = times_.find(std::string("flight/") + ours + suffix);
+            std::vector<std::string> ours = {"affimg"};
+            for (const Drawer &drawer : drawers)
+                ours.push_back(std::string("affimg-") + drawer.name);
+            for (const std::string &name : ours) {
+                auto found = times_.find("flight/" + name + suffix);
                 if (found != times_.end())
-                    std::printf("  %-10s %-12s %8.1f   pixman %8.1f   ratio %.2f\n", camera.name, ours,
+                    std::printf("  %-10s %-14s %8.1f   pixman %8.1f   ratio %.2f\n", camera.name, name.c_str(),
                                 found->second, peer->second, found->second / peer->second);
             }
         }
@@ -125,8 +137,12 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("flight/pixman/" + name).c_str(), pixman_frame, i)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("flight/affimg-sse2/" + name).c_str(), affimg_sse2_frame, i)
-            ->Unit(benchmark::kMicrosecond);
+        for (const Drawer &drawer : drawers)
+            if (use_render_path(drawer.path))
+                benchmark::RegisterBenchmark(("flight/affimg-" + std::string(drawer.name) + "/" + name).c_str(),
+                                             affimg_on_frame, i, drawer.path)
+                    ->Unit(benchmark::kMicrosecond);
+        use_render_path(RenderPath::automatic);
     }
     benchmark::RegisterBenchmark("floor/sky", sky_frame)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("floor/memset", memset_frame)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
 #include "platform/error.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +23,9 @@ const char *Error::message() const { return text.c_str(); }
 void Error::report() const
 {
     if (status == 1) {
+        // Standard error may be a pipe that nobody reads any more: the line
+        // is lost then, but the status must still be the error's, not SIGPIPE's.
+        std::signal(SIGPIPE, SIG_IGN);
         std::fprintf(stderr, "error: %s\n", text.c_str());
         std::fflush(stderr);
     }

@@ -9,6 +9,7 @@
 
 #include "platform/error.h"
 #include "platform/file.h"
+#include "printable.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ int read_up_to(int fd, size_t limit, std::string &bytes)
 std::string read_small_file(const char *path, size_t limit)
 {
     auto failed = [path](const char *what, const std::string &reason) {
-        return Error(std::string(what) + " " + path + ": " + reason);
+        return Error(std::string(what) + " " + printable(path) + ": " + reason);
     };
     OpenedFile opened = open_file_to_read(path);
     FileDescriptor file(opened.fd);

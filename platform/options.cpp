@@ -8,6 +8,7 @@
 
 #include "files.h"
 #include "platform/error.h"
+#include "printable.h"
 
 namespace {
 
@@ -40,17 +41,19 @@ bool parse_number(const std::string &text, long low, long high, long &value)
 
 [[noreturn]] void refuse(const std::string &option, const std::string &rule)
 {
-    throw Error("option '" + option + "': " + rule);
+    // Shown as typed, but escaped: an option may carry anything, a terminal's
+    // escape sequences included.
+    throw Error("option '" + printable(option) + "': " + rule);
 }
 
 Error unreadable(const std::string &path, int error)
 {
-    return Error("could not read option file " + path + ": " + std::strerror(error));
+    return Error("could not read option file " + printable(path) + ": " + std::strerror(error));
 }
 
 Error not_a_file(const std::string &path, const char *kind)
 {
-    return Error("option file " + path + " is not a regular file (" + kind + ")");
+    return Error("option file " + printable(path) + " is not a regular file (" + kind + ")");
 }
 
 // The text of an option file, false when there is none. What is there but
@@ -72,7 +75,7 @@ bool read_file(const std::string &path, std::string &text)
     if (int error = read_up_to(file.fd, max_file_bytes, bytes))
         throw unreadable(path, error);
     if (bytes.size() > max_file_bytes)
-        throw Error("option file " + path + " is larger than 64 KiB");
+        throw Error("option file " + printable(path) + " is larger than 64 KiB");
     // Editors on some systems start a UTF-8 file with a byte-order mark.
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);

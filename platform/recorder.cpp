@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <png.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "pixels/convert.h"
 #include "platform/error.h"
 #include "png_failure.h"
+#include "printable.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ void make_directories(const std::string &path)
     for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
         std::string part = path.substr(0, slash);
         if (!part.empty() && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-            throw Error("could not create directory " + part + ": " + std::strerror(errno));
+            throw Error("could not create directory " + printable(part) + ": " + std::strerror(errno));
         if (slash == std::string::npos)
             break;
     }
@@ -38,18 +40,37 @@ bool is_frame_file(const char *name)
     return digits >= 6 && std::strcmp(name + digits, ".png") == 0;
 }
 
+// Another run holding the lock is refused. Where the file system keeps no
+// such locks (some network ones), the folder is used without one, as before.
+int lock_folder(const std::string &directory)
+{
+    int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw Error("could not open record folder " + printable(directory) + ": " + std::strerror(errno));
+    int result;
+    while ((result = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (result != 0 && errno == EWOULDBLOCK) {
+        close(fd);
+        throw Error("record folder " + printable(directory) +
+                    " is being recorded into by another run; record into another folder");
+    }
+    return fd;
+}
+
 void refuse_earlier_frames(const std::string &directory)
 {
     DIR *dir = opendir(directory.c_str());
     if (!dir)
-        throw Error("could not open record folder " + directory + ": " + std::strerror(errno));
+        throw Error("could not open record folder " + printable(directory) + ": " + std::strerror(errno));
     bool frames = false;
     while (dirent *entry = readdir(dir))
         if ((frames = is_frame_file(entry->d_name)))
             break;
     closedir(dir);
     if (frames)
-        throw Error("record folder " + directory + " already holds frame files; record into an empty or new one");
+        throw Error("record folder " + printable(directory) +
+                    " already holds frame files; record into an empty or new one");
 }
 
 // One PNG made in memory. libpng leaves a failing call by longjmp, which
@@ -159,11 +180,11 @@ void write_rgb_png(const std::string &path, const uint32_t *pixels, int width, i
     if (encoder.png)
         encoder.info = png_create_info_struct(encoder.png);
     if (!encoder.info)
-        throw Error("could not write " + path + ": out of memory");
+        throw Error("could not write " + printable(path) + ": out of memory");
     if (!encode(encoder, rows.data(), width, height))
-        throw Error("could not write " + path + ": " + encoder.failure.text());
+        throw Error("could not write " + printable(path) + ": " + encoder.failure.text());
     if (int error = write_whole(path, encoder.bytes))
-        throw Error("could not write " + path + ": " + std::strerror(error));
+        throw Error("could not write " + printable(path) + ": " + std::strerror(error));
 }
 
 } // namespace
@@ -171,7 +192,21 @@ void write_rgb_png(const std::string &path, const uint32_t *pixels, int width, i
 Recorder::Recorder(const std::string &directory) : directory(directory)
 {
     make_directories(directory);
-    refuse_earlier_frames(directory);
+    // Locked before it is looked into: of two runs started together, the
+    // second cannot find the folder still empty and go on.
+    lock = lock_folder(directory);
+    try {
+        refuse_earlier_frames(directory);
+    } catch (...) {
+        close(lock);
+        throw;
+    }
+}
+
+Recorder::~Recorder()
+{
+    if (lock >= 0)
+        close(lock);
 }
 
 void Recorder::write(const void *pixels, int width, int height, int pitch, const Format &format)

@@ -12,8 +12,13 @@
 class Recorder {
 public:
     // Creates DIR (and its parents) when missing. A DIR that already holds
-    // frame files is refused, so that no run mixes its frames with another's.
+    // frame files is refused, so that no run mixes its frames with another's,
+    // and so is one that another run is recording into: the folder is this
+    // run's alone until the recorder is gone or the process ends, however.
     explicit Recorder(const std::string &directory);
+    ~Recorder();
+    Recorder(const Recorder &) = delete;
+    Recorder &operator=(const Recorder &) = delete;
 
     // Throws "could not write DIR/NNNNNN.png: <reason>"; nothing of that
     // frame is left behind.
@@ -21,5 +26,9 @@ public:
 
 private:
     std::string directory;
+    // The folder itself, open and locked: the kernel lets go of the lock
+    // when the descriptor closes, so even a run killed outright frees it,
+    // and nothing is left in the folder that could be taken for a frame.
+    int lock = -1;
     long frames = 0;
 };

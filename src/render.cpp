@@ -109,6 +109,8 @@ RowDrawer widest_drawer()
 }
 
 RowDrawer draw_rows = widest_drawer();
+#elif defined(__aarch64__)
+void (*draw_rows)(const SpriteRows &) = draw_rows_neon;
 #else
 void (*draw_rows)(const SpriteRows &) = draw_rows_scalar;
 #endif
@@ -169,8 +171,16 @@ bool use_render_path(RenderPath path)
             return false;
         draw_rows = draw_rows_avx512;
         return true;
+    case RenderPath::neon: return false;
     }
     return false;
+#elif defined(__aarch64__)
+    switch (path) {
+    case RenderPath::automatic:
+    case RenderPath::neon: draw_rows = draw_rows_neon; return true;
+    case RenderPath::scalar: draw_rows = draw_rows_scalar; return true;
+    default: return false;
+    }
 #else
     if (path != RenderPath::automatic && path != RenderPath::scalar)
         return false;

@@ -66,9 +66,13 @@ template <int loads>
 void draw_windows(const SpriteRows &job, const Windows &windows)
 {
     const int last = job.width - 8;
+    const int span_from = windows.chunk[0].base;
+    const int span_to = windows.chunk[windows.whole - !windows.overlap].base + 8 * loads;
     for (int k = 0; k < job.count; k++) {
         const uint32_t *source = job.dessin + job.rows[k] * 128;
         uint32_t *target = job.target + k * 320;
+        if (k + rows_ahead < job.count && job.rows[k + rows_ahead] != job.rows[k + rows_ahead - 1])
+            prefetch_words(job.dessin + job.rows[k + rows_ahead] * 128, span_from, span_to);
         if (windows.overlap) {
             __m256i up_last = pick<loads>(source, windows.chunk[windows.whole]);
             __m256i down_last = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target + last));
@@ -79,6 +83,29 @@ void draw_windows(const SpriteRows &job, const Windows &windows)
             for (int c = 0; c < windows.whole; c++)
                 treat8(pick<loads>(source, windows.chunk[c]), target + c * 8);
         }
+    }
+}
+
+// A sprite shrunk to less than a sixth spreads each eight pixels over
+// seven vectors or more of its picture row: picking them from a window then
+// costs more than one gather of the eight words. Rows as in draw_windows,
+// the last eight pixels from the frame buffer as it was.
+void draw_gathered(const SpriteRows &job)
+{
+    const int last = job.width - 8;
+    const __m256i last_columns = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(job.columns + last));
+    for (int k = 0; k < job.count; k++) {
+        const int *source = reinterpret_cast<const int *>(job.dessin + job.rows[k] * 128);
+        uint32_t *target = job.target + k * 320;
+        if (k + rows_ahead < job.count)
+            prefetch_words(job.dessin + job.rows[k + rows_ahead] * 128, job.columns[0], job.columns[job.width - 1] + 1);
+        const __m256i up_last = _mm256_i32gather_epi32(source, last_columns, 4);
+        const __m256i down_last = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target + last));
+        for (int c = 0; c < last; c += 8) {
+            const __m256i columns = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(job.columns + c));
+            treat8(_mm256_i32gather_epi32(source, columns, 4), target + c);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(target + last), treated8(up_last, down_last));
     }
 }
 
@@ -99,7 +126,7 @@ void draw_rows_avx2(const SpriteRows &job)
     case 4: draw_strips<Picker<4>>(job); break;
     case 5: draw_strips<Picker<5>>(job); break;
     case 6: draw_strips<Picker<6>>(job); break;
-    default: draw_each(job); break;   // shrunk to less than a sixth
+    default: draw_gathered(job); break;
     }
 }
 

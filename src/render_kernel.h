@@ -37,9 +37,13 @@ void draw_rows_sse2(const SpriteRows &job);
 void draw_rows_avx2(const SpriteRows &job);
 void draw_rows_avx512(const SpriteRows &job);   // needs AVX-512F as well
 #endif
+#if defined(__aarch64__)
+void draw_rows_neon(const SpriteRows &job);   // every arm64 processor has NEON
+#endif
 
 // Which of the above affimg uses. Automatic picks the widest the processor
-// runs; the others exist so that tests can hold every path to the same frames.
-enum class RenderPath { automatic, scalar, sse2, avx2, avx512 };
+// runs; the others exist so that tests and benchmarks can hold every path to
+// the same frames.
+enum class RenderPath { automatic, scalar, sse2, avx2, avx512, neon };
 // False (and nothing changes) when this processor cannot run the path.
 bool use_render_path(RenderPath path);

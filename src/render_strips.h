@@ -73,6 +73,21 @@ inline __m256i treated8(__m256i up, __m256i down)
 // holds there; strip_at keeps the window inside the picture row. Its loads
 // are `Picker::grain` words wide.
 
+// A frame's pictures together outgrow the second-level cache, and the rows
+// of a shrunk sprite lie too far apart, and too unevenly, for the processor
+// to guess the next: each row's words from..to are asked for this many rows
+// before they are drawn.
+const int rows_ahead = 4;
+
+inline void prefetch_words(const uint32_t *row, int from, int to)
+{
+    const char *at = reinterpret_cast<const char *>(row + from);
+    const char *end = reinterpret_cast<const char *>(row + to);
+    at -= reinterpret_cast<uintptr_t>(at) % 64;
+    for (; at < end; at += 64)
+        _mm_prefetch(at, _MM_HINT_T0);
+}
+
 struct Strip {
     int base;        // the window's first picture column
     __m256i index;   // each column's place in the window
@@ -118,10 +133,14 @@ void draw_strip(const SpriteRows &job, int first, int loose)
         single[j] = job.dessin + job.columns[after + j];
     uint32_t *target = job.target + first;
     __m256i up_loose = _mm256_setzero_si256();
+    const int span_from = static_cast<int>(source[0] - job.dessin);
+    const int span_to = static_cast<int>(source[strips - 1] - job.dessin) + Picker::words;
     int shown = -1;
     for (int k = 0; k < job.count; k++, target += 320) {
         if (job.rows[k] != shown) {
             shown = job.rows[k];
+            const int ahead = k + rows_ahead < job.count ? k + rows_ahead : job.count - 1;
+            prefetch_words(job.dessin + job.rows[ahead] * 128, span_from, span_to);
             for (int s = 0; s < strips; s++)
                 up[s] = pick[s](source[s] + shown * 128);
             if (loose)

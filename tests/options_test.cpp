@@ -76,6 +76,26 @@ TEST(Options, AKnownOptionWithABadValueIsRefusedNamingItsRange)
         EXPECT_EQ(refusal(c.option), std::string("option '") + c.option + "': " + c.rule);
 }
 
+// What the user typed is echoed, but never a control character as it is: an
+// escape sequence would act on the terminal, a newline would split the line.
+TEST(Options, ARefusedOptionIsEchoedWithItsControlCharactersEscaped)
+{
+    const struct {
+        const char *option, *shown;
+    } cases[] = {
+        {"scale \x1b[31m2", "scale \\x1b[31m2"},
+        {"fps 6\n0", "fps 6\\n0"},
+        {"key 1\t2\r", "key 1\\t2"},
+        {"headless \x7f\x01", "headless \\x7f\\x01"},
+        {"record", "record"},
+        {"fullscreen \xc3\xa9t\xc3\xa9", "fullscreen \xc3\xa9t\xc3\xa9"}, // UTF-8 is kept
+    };
+    for (const auto &c : cases) {
+        std::string message = refusal(c.option);
+        EXPECT_EQ(message.substr(0, message.find("': ") + 1), std::string("option '") + c.shown + "'");
+    }
+}
+
 class OptionSources : public ::testing::Test {
 protected:
     void SetUp() override

@@ -176,3 +176,41 @@ TEST_F(Record, AFolderWithOtherFilesIsUsed)
     // No flight: the rock's 45 frames and the three splashes.
     EXPECT_EQ(whole_frames(frames), 48);
 }
+
+// A folder being recorded into is that run's alone: of two runs started
+// together, one records the whole run and the other is refused before its
+// first frame. The claim ends with the process, even one killed outright:
+// after a SIGKILL the next run is refused for the frames it finds, as any
+// run would be, and not for a claim nobody holds any more.
+TEST_F(Record, AFolderBeingRecordedIntoRefusesASecondRun)
+{
+    const std::string taken =
+        "error: record folder frames is being recorded into by another run; record into another folder\n";
+    const std::string holds =
+        "error: record folder frames already holds frame files; record into an empty or new one\n";
+    options("headless;record frames");
+    ProgramRun first = run, second = run;
+    first.stderr_path = run.dir + "/first.err";
+    second.stderr_path = run.dir + "/second.err";
+    pid_t one = start_program(first), two = start_program(second);
+    ProgramEnd ends[] = {wait_program(one, first, 300), wait_program(two, second, 300)};
+    ASSERT_TRUE(ends[0].exited && ends[1].exited) << ends[0].errors << ends[1].errors;
+    int recorded = ends[0].status == 0 ? 0 : 1;
+    EXPECT_EQ(ends[recorded].status, 0) << ends[recorded].errors;
+    EXPECT_EQ(ends[recorded].errors, "");
+    EXPECT_EQ(ends[1 - recorded].status, 1);
+    EXPECT_EQ(ends[1 - recorded].errors, taken);
+    EXPECT_EQ(whole_frames(frames), 948);
+
+    fs::remove_all(frames);
+    pid_t killed = start_program(first);
+    ASSERT_TRUE(frame_comes(killed, frames, 1)) << "the run ended before its first frame";
+    ProgramEnd refused = wait_program(start_program(second), second, 120);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.errors, taken);
+    kill(killed, SIGKILL);
+    wait_program(killed, first, 120);
+    refused = wait_program(start_program(second), second, 120);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.errors, holds);
+}

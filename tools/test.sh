@@ -1,6 +1,7 @@
 #!/bin/bash
 # Installs what is missing, builds, and runs every test: the release build
-# (benchmarks compiled, not run) with the end-to-end tests, then the same
+# (benchmarks compiled, not run) with the end-to-end tests, then the
+# renderer's tests cross-built for arm64 and run under qemu, then the same
 # suite under ASan + UBSan, then
 # each fuzz target for a bounded time (DORBO3_FUZZ_SECONDS, default 30).
 set -euo pipefail
@@ -13,6 +14,14 @@ echo "== release build and tests"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DDORBO3_TESTS=ON -DDORBO3_BENCH=ON >/dev/null
 cmake --build "$root/build" -j "$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+echo "== arm64 renderer under qemu"
+# The renderer and its tests alone, cross-built, so that the NEON drawer is
+# held to the same reference frames as the others.
+cmake -S "$root" -B "$root/build-arm64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64.cmake" \
+    -DDORBO3_RENDERER_ONLY=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build-arm64" -j "$jobs"
+ctest --test-dir "$root/build-arm64" --output-on-failure -j "$jobs"
 
 echo "== ASan + UBSan build and tests"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DDORBO3_TESTS=ON -DDORBO3_SANITIZE=ON >/dev/null

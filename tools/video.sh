@@ -38,6 +38,28 @@ out="$(realpath -m "$out")"
 [ -d "$(dirname "$out")" ] || die "cannot write $out: there is no directory $(dirname "$out")"
 [ ! -d "$out" ] || die "cannot write $out: it is a directory"
 
+on_terminal() { [ -t 2 ]; }
+
+# The output is written under a temporary name beside OUT and renamed when it
+# is whole, so a failure or an interruption never leaves half a file at OUT
+# (nor replaces one that was there). The traps come first, so that no moment
+# is left in which an interruption could leave a temporary file behind; an
+# interruption ends the script at once, with the status a shell gives it,
+# and clears the progress line.
+work=""
+part=""
+trap '[ -z "$work" ] || rm -rf "$work"; [ -z "$part" ] || rm -f "$part"' EXIT
+trap 'on_terminal && printf "\r\033[K" >&2; exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+work="$(mktemp -d)"
+# Made before anything is built or recorded: a folder OUT cannot be written
+# in is told at once, in one line.
+part="$(mktemp "$(dirname "$out")/.$(basename "$out").XXXXXX" 2>"$work/mktemp.err")" ||
+    die "cannot write $out: $(sed -n '1s/.*: //p' "$work/mktemp.err")"
+# mktemp makes the file private; the result should get the usual permissions.
+chmod "$(printf %o $((0666 & ~0$(umask))))" "$part"
+
 if [ -n "${DORBO3:-}" ]; then
     [ -f "$DORBO3" ] && [ -x "$DORBO3" ] || die "cannot record with DORBO3=$DORBO3: it is not a program"
     program="$(realpath "$DORBO3")"
@@ -53,36 +75,30 @@ for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || die "$tool is not installed (Debian: apt-get install $([ "$tool" = ffmpeg ] && echo ffmpeg || echo webp))"
 done
 
-# The output is written under a temporary name beside OUT and renamed when it
-# is whole, so a failure or an interruption never leaves half a file at OUT
-# (nor replaces one that was there).
-work="$(mktemp -d)"
-part=""
-trap 'rm -rf "$work"; [ -z "$part" ] || rm -f "$part"' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM HUP
-part="$(mktemp "$(dirname "$out")/.$(basename "$out").XXXXXX")" ||
-    die "cannot write beside $out"
-# mktemp makes the file private; the result should get the usual permissions.
-chmod "$(printf %o $((0666 & ~0$(umask))))" "$part"
-
-on_terminal() { [ -t 2 ]; }
-
 # Unpaced: the timing of the result comes from the frame counts below, never
 # from the clock. HOME is a scratch folder so that option files of the user
 # (a "key N" would cut the flight short) do not change the run.
 on_terminal && printf 'recording the run…' >&2
 frames="$work/frames"
+status=0
 (cd "$root/data" && HOME="$work" PTC_OPTIONS="headless;fps 0;record $frames" "$program") >/dev/null 2>"$work/run.err" ||
-    die "dorbo3 failed while recording the run: $(tail -n 1 "$work/run.err")"
-count=$(find "$frames" -name '[0-9][0-9][0-9][0-9][0-9][0-9].png' | wc -l)
+    status=$?
+# 128 + N: the program was interrupted by signal N, which is the script's too.
+[ "$status" -le 128 ] || exit "$status"
+[ "$status" -eq 0 ] || die "dorbo3 failed while recording the run: $(tail -n 1 "$work/run.err")"
+# Counted without a command substitution, here and below: one cut short by
+# an interruption would hand an empty word to the next command, which could
+# then complain before the trap ends the script.
+shopt -s nullglob
+recorded=("$frames"/[0-9][0-9][0-9][0-9][0-9][0-9].png)
+shopt -u nullglob
+count=${#recorded[@]}
 on_terminal && printf '\r\033[Krecorded %d frames\n' "$count" >&2
 # Every run ends with the rock fall (45 frames) and the three splashes, and
 # the only pauses of a run come there: a paced run keeps the rock's last
 # frame up 0.2 s longer, and the first and second splash 0.5 s longer each.
 # So they are found from the end of the recording, whatever the flight was.
 [ "$count" -ge 48 ] || die "the run recorded $count frames, fewer than the rock fall and the splashes"
-frame() { printf '%s/%06d.png' "$frames" "$1"; }
 declare -A pause_ms=([$((count - 3))]=200 [$((count - 2))]=500 [$((count - 1))]=500)
 
 if [ "$preview" = 1 ]; then
@@ -95,7 +111,11 @@ if [ "$preview" = 1 ]; then
     mkdir "$big"
     ffmpeg -nostdin -v error -i "$frames/%06d.png" -vf scale=640:400:flags=neighbor "$big/%06d.png" 2>"$work/ffmpeg.log" ||
         die "ffmpeg failed to enlarge the frames: $(tail -n 1 "$work/ffmpeg.log")"
-    shown=($(seq 1 3 $((count - 4))) $((count - 3)) $((count - 2)) $((count - 1)) "$count")
+    shown=()
+    for ((k = 1; k <= count - 4; k += 3)); do
+        shown+=("$k")
+    done
+    shown+=($((count - 3)) $((count - 2)) $((count - 1)) "$count")
     args=()
     for i in "${!shown[@]}"; do
         k=${shown[$i]}
@@ -105,7 +125,8 @@ if [ "$preview" = 1 ]; then
             next=${shown[$((i + 1))]}
             ms=$(((next - k) * 1000 / 60 + ${pause_ms[$k]:-0}))
         fi
-        args+=(-d "$ms" "$(printf '%s/%06d.png' "$big" "$k")")
+        printf -v picture '%s/%06d.png' "$big" "$k"
+        args+=(-d "$ms" "$picture")
     done
     on_terminal && printf 'encoding the preview (%d frames)…\n' "${#shown[@]}" >&2
     img2webp -loop 0 -lossy -q 75 -m 4 "${args[@]}" -o "$part" >"$work/img2webp.log" 2>&1 ||
@@ -126,19 +147,24 @@ for ((k = 1; k <= count; k++)); do
     copies=$((1 + ${pause_ms[$k]:-0} * 60 / 1000))
     for ((c = 0; c < copies; c++)); do
         shows+=("$k")
-        ln "$(frame "$k")" "$(printf '%s/%06d.png' "$sequence" $((${#shows[@]} - 1)))"
+        printf -v from '%s/%06d.png' "$frames" "$k"
+        printf -v to '%s/%06d.png' "$sequence" $((${#shows[@]} - 1))
+        ln "$from" "$to"
     done
 done
 
-# Thread counts are fixed so that the same frames make the same file on any
-# machine with the same encoder; bitexact leaves out the muxer's random
+# One thread for every stage: the same frames make the same file on any
+# machine with the same encoder, however busy it is. With more, the encoders
+# hand work to threads in the order they happen to finish, and under load a
+# few frames come out differently. bitexact leaves out the muxer's random
 # identifiers.
 case "$out" in
 *.mp4)
-    codec=(-f mp4 -c:v libx264 -preset medium -crf 18 -threads 4 -movflags +faststart)
+    codec=(-f mp4 -c:v libx264 -preset medium -crf 18 -threads 1 -x264-params threads=1:sliced-threads=0:lookahead-threads=1
+        -movflags +faststart)
     ;;
 *.webm)
-    codec=(-f webm -c:v libvpx-vp9 -deadline good -cpu-used 4 -row-mt 1 -crf 30 -b:v 0 -threads 4)
+    codec=(-f webm -c:v libvpx-vp9 -deadline good -cpu-used 4 -row-mt 0 -crf 30 -b:v 0 -threads 1)
     ;;
 esac
 # Nearest enlargement in RGB first, then one conversion to BT.709 4:2:0,
@@ -150,8 +176,9 @@ show_progress() {
     local line done_frames=0
     while IFS= read -r line; do
         case "$line" in
-        frame=*)
+        frame=[0-9]*)
             done_frames="${line#frame=}"
+            [[ "$done_frames" =~ ^[0-9]+$ ]] || continue
             if on_terminal && [ "$done_frames" -gt 0 ] && [ "$done_frames" -lt "${#shows[@]}" ]; then
                 printf '\r\033[Kencoding: frame %d of %d' "${shows[$done_frames]}" "$count" >&2
             fi
@@ -162,7 +189,7 @@ show_progress() {
     return 0
 }
 
-if ! ffmpeg -nostdin -v error -nostats -progress pipe:1 -framerate 60 -i "$sequence/%06d.png" \
+if ! ffmpeg -nostdin -v error -nostats -progress pipe:1 -filter_threads 1 -threads 1 -framerate 60 -i "$sequence/%06d.png" \
     -vf "$filters" "${tags[@]}" "${codec[@]}" -fflags +bitexact -y "$part" 2>"$work/ffmpeg.log" |
     show_progress; then
     reason="$(grep -v '^\s*$' "$work/ffmpeg.log" | tail -n 1)"

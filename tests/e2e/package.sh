@@ -157,6 +157,17 @@ done
 [ "$seen_args" = 0 ] || fail "the program was given $seen_args arguments"
 [ "$seen_mark" = "a b;c" ] || fail "the environment did not reach the program: '$seen_mark'"
 
+# 64,000 entries (about as many as one variable holds) with a record folder
+# at the end reach the program as they were. The time limit only keeps a
+# launcher that walks the rest of the text again for each entry (minutes for
+# this many) from hanging the test; one pass takes a fraction of a second.
+many="$(printf 'a;%.0s' $(seq 64000))"
+rm -f "$work/seen"
+(cd "$C" && PTC_OPTIONS="${many}record x" timeout 60 "$work/path/dorbo3") 2>"$work/err"
+{ read -r _; read -r _; IFS= read -r seen_options; } <"$work/seen" 2>/dev/null ||
+    fail "64,000 entries: the program did not run: $(cat "$work/err")"
+[ "$seen_options" = "${many}record $C/x" ] || fail "64,000 entries did not reach the program as they were"
+
 # --help, --version and a wrong argument do not start the program.
 rm -f "$work/seen"
 "$work/path/dorbo3" --help >"$work/help" 2>"$work/err" || fail "--help ended with $?"
@@ -170,6 +181,14 @@ done
 grep -qF "Data (the thirteen pictures and cam.cor): $stub_data" "$work/help" ||
     fail "--help does not tell where the data lives: $(grep -i data "$work/help")"
 [ "$("$work/path/dorbo3" --version)" = "dorbo3 $version" ] || fail "--version does not say $version"
+# Help that cannot be written is an error, not a success.
+for option in --help --version; do
+    "$work/path/dorbo3" "$option" >/dev/full 2>"$work/err"
+    status=$?
+    [ "$status" -eq 1 ] || fail "$option >/dev/full ended with $status, not 1"
+    [ "$(cat "$work/err")" = "dorbo3: could not write to standard output: No space left on device" ] ||
+        fail "$option >/dev/full: $(cat "$work/err")"
+done
 "$work/path/dorbo3" --fullscreen >"$work/out" 2>"$work/err"
 status=$?
 [ "$status" -eq 2 ] || fail "an unknown argument ended with $status, not 2"

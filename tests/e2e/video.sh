@@ -101,26 +101,65 @@ check_stream() {
         $((a + 74)):$((n - 1)):"$n" $((a + 75)):"$n":$((n - 1))
 }
 
-# MP4, not on a terminal: no progress, one line saying what was written.
+# MP4 twice at the same time, one not on a terminal and one on a terminal:
+# the same bytes however the two encodes share the processor (the held
+# frames come from the frame counts, not from the clock, and no encoder
+# stage depends on the order its threads finish in). Off a terminal: no
+# progress, one line saying what was written; on one, progress in frames of
+# the run.
 mkdir "$work/out"
-"$play" --video "$work/out/run.mp4" >"$work/stdout" 2>"$work/stderr" ||
-    fail "play.sh --video run.mp4 failed: $(cat "$work/stderr")"
+"$play" --video "$work/out/run.mp4" >"$work/stdout" 2>"$work/stderr" &
+plain=$!
+script -qec "$(printf '%q ' "$play" --video "$work/run-again.mp4")" /dev/null >"$work/tty" ||
+    fail "play.sh --video on a terminal failed: $(tr '\r' '\n' <"$work/tty" | tail -n 3)"
+wait "$plain" || fail "play.sh --video run.mp4 failed: $(cat "$work/stderr")"
 [ ! -s "$work/stderr" ] || fail "messages off a terminal: $(cat "$work/stderr")"
 grep -q "run.mp4" "$work/stdout" || fail "no line about what was written: $(cat "$work/stdout")"
+grep -q "frame $n of $n" "$work/tty" || fail "no progress 'frame $n of $n' on the terminal"
+cmp -s "$work/out/run.mp4" "$work/run-again.mp4" || fail "two encodes at the same time gave two different videos"
 check_stream "$work/out/run.mp4" h264
 [ "$(ls -A "$work/out")" = run.mp4 ] || fail "left beside the video: $(ls -A "$work/out")"
 
-# Again on a terminal: progress in frames of the run, and the same bytes
-# (the held frames come from the frame counts, not from the clock).
-script -qec "$(printf '%q ' "$play" --video "$work/run-again.mp4")" /dev/null >"$work/tty" ||
-    fail "play.sh --video on a terminal failed: $(tr '\r' '\n' <"$work/tty" | tail -n 3)"
-grep -q "frame $n of $n" "$work/tty" || fail "no progress 'frame $n of $n' on the terminal"
-cmp -s "$work/out/run.mp4" "$work/run-again.mp4" || fail "two runs gave two different videos"
-
-# WebM: VP9 with the same size and timing.
-"$play" --video "$work/run.webm" >/dev/null 2>"$work/stderr" ||
-    fail "play.sh --video run.webm failed: $(cat "$work/stderr")"
+# WebM: VP9 with the same size and timing, twice at the same time.
+"$play" --video "$work/run.webm" >/dev/null 2>"$work/stderr" &
+plain=$!
+"$play" --video "$work/run-again.webm" >/dev/null 2>"$work/stderr-again" ||
+    fail "play.sh --video run.webm failed: $(cat "$work/stderr-again")"
+wait "$plain" || fail "play.sh --video run.webm failed: $(cat "$work/stderr")"
+cmp -s "$work/run.webm" "$work/run-again.webm" || fail "two WebM encodes at the same time gave two different videos"
 check_stream "$work/run.webm" vp9
+
+# Ctrl-C, as a terminal sends it (SIGINT to the whole process group), at
+# each stage: status 130 and not a line more, and nothing left beside OUT or
+# among the temporary files. The script is started with SIGINT's default
+# action, as from a terminal: a background job of a script ignores it.
+interrupt_at() {
+    local stage="$1" status=0 i
+    rm -rf "$work/tmp" "$work/int"
+    mkdir "$work/tmp" "$work/int"
+    TMPDIR="$work/tmp" setsid env --default-signal=INT "$play" --video "$work/int/run.mp4" \
+        >"$work/stdout" 2>"$work/stderr" </dev/null &
+    local group=$!
+    for i in $(seq 1200); do
+        case "$stage" in
+        recording) compgen -G "$work/tmp/*/frames/000200.png" >/dev/null && break ;;
+        linking) compgen -G "$work/tmp/*/sequence/0005??.png" >/dev/null && break ;;
+        encoding) [ -n "$(find "$work/int" -name '.run.mp4.*' -size +10k)" ] && break ;;
+        esac
+        kill -0 "$group" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -INT -- "-$group" 2>/dev/null || fail "interrupted while $stage: the run had ended already"
+    wait "$group" || status=$?
+    [ "$status" -eq 130 ] || fail "interrupted while $stage: status $status, want 130: $(cat "$work/stderr")"
+    [ ! -s "$work/stderr" ] && [ ! -s "$work/stdout" ] ||
+        fail "interrupted while $stage: said $(cat "$work/stdout" "$work/stderr")"
+    [ -z "$(ls -A "$work/int")" ] || fail "interrupted while $stage: left $(ls -A "$work/int")"
+    [ -z "$(ls -A "$work/tmp")" ] || fail "interrupted while $stage: left $(ls -A "$work/tmp")"
+}
+for stage in recording linking encoding; do
+    interrupt_at "$stage"
+done
 
 # refused NAME: one line naming it, status 1, nothing written.
 refused() {
@@ -138,6 +177,17 @@ refused run
 refused run.mp4.gif
 refused nowhere/run.mp4 nowhere
 refused "" usage
+
+# A folder OUT cannot be written in (/sys refuses root too): one line with
+# the reason, before anything is recorded.
+printf '#!/bin/sh\ntouch "%s/ran"\n' "$work" >"$work/stub"
+chmod +x "$work/stub"
+status=0
+DORBO3="$work/stub" "$play" --video /sys/run.mp4 >/dev/null 2>"$work/stderr" || status=$?
+[ "$status" -eq 1 ] || fail "/sys/run.mp4: status $status, want 1"
+[ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q "^error: cannot write /sys/run.mp4: [A-Z]" "$work/stderr" ||
+    fail "/sys/run.mp4: want one error line with the reason: $(cat "$work/stderr")"
+[ ! -e "$work/ran" ] || fail "/sys/run.mp4: the run was recorded before the folder was refused"
 
 # ffmpeg missing: a PATH with everything of /usr/bin but ffmpeg.
 mkdir "$work/noffmpeg"

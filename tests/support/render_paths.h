@@ -57,6 +57,7 @@ inline std::string path_name(const testing::TestParamInfo<RenderPath> &info)
     case RenderPath::sse2: return "sse2";
     case RenderPath::avx2: return "avx2";
     case RenderPath::avx512: return "avx512";
+    case RenderPath::neon: return "neon";
     }
     return "unknown";
 }
@@ -72,5 +73,5 @@ inline void expect_same_frames(const Frame &got, const Frame &want, const std::s
 #define DORBO3_ON_EVERY_RENDER_PATH()                                                                     \
     INSTANTIATE_TEST_SUITE_P(Paths, Affimg,                                                               \
                              testing::Values(RenderPath::scalar, RenderPath::sse2, RenderPath::avx2,      \
-                                             RenderPath::avx512),                                         \
+                                             RenderPath::avx512, RenderPath::neon),                       \
                              path_name)

@@ -7,7 +7,8 @@
 // FIFO, a device or a socket put in the file's place is refused, never
 // waited on or read for ever.
 //
-// Throws Error naming the path and the reason, in one line:
+// Throws Error naming the path (control characters escaped) and the reason,
+// in one line:
 //   "could not open PATH: <system's reason>" where it cannot be opened;
 //   "could not read PATH: Not a regular file (a FIFO)", "(a character
 //   device)", "(a block device)" or "(a socket)";

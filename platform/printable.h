@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// Text that came from the user (an option, a folder name), made safe to show
+// in a one-line message: control characters are written as escapes (\t, \n,
+// \r, \xHH), so that an escape sequence cannot act on the terminal and a
+// newline cannot split the line. Everything else, UTF-8 included, is kept.
+std::string printable(const std::string &text);
