@@ -37,9 +37,7 @@ void affimg_frame(benchmark::State &state, int camera_index)
     const Camera &camera = flight_cameras[camera_index];
     std::vector<uint32_t> frame(320 * 200);
     for (auto _ : state) {
-        draw_sky(frame.data());
-        for (const auto &record : scene().records)
-            affimg(*record, camera.crx, camera.cry, camera.crz, frame.data());
+        draw_flight_frame(frame.data(), *scene().assets, camera.crx, camera.cry, camera.crz);
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }
@@ -77,7 +75,7 @@ void sky_frame(benchmark::State &state)
 {
     std::vector<uint32_t> frame(320 * 200);
     for (auto _ : state) {
-        draw_sky(frame.data());
+        flight_sky(frame.data());
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
     }

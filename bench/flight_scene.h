@@ -1,16 +1,15 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "assets.h"
+#include "scenes.h"
 #include "sprite.h"
 
-// The records of one flight frame, in drawing order: corps, tete, hand,
-// doigt, face, eye1, eye2, bord, pup1, pup2, plinket, then the fourteen snow
-// tiles of the chain.
+// The records of one flight frame, in the flight's drawing order
+// (flight_records() in scenes.h).
 struct FlightScene {
     std::unique_ptr<Assets> assets;
     std::vector<const shmil *> records;
@@ -26,6 +25,3 @@ struct Camera {
 };
 // A wide shot at zoom 1, a close-up with heavy clipping, a zoomed-out shot.
 extern const Camera flight_cameras[3];
-
-// The sky gradient of the flight.
-void draw_sky(uint32_t *buffer);

@@ -33,7 +33,7 @@ PixmanFrame::~PixmanFrame()
 
 void PixmanFrame::draw(const Camera &camera)
 {
-    draw_sky(frame_);
+    flight_sky(frame_);
     for (size_t i = 0; i < scene_.records.size(); i++) {
         const shmil &record = *scene_.records[i];
         auto edge = [&](double value, float offset) {

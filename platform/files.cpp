@@ -1,10 +1,15 @@
 #include "files.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/error.h"
+#include "platform/file.h"
+#include "printable.h"
 
 namespace {
 
@@ -49,6 +54,50 @@ OpenedFile open_file_to_read(const char *path)
     opened.fd = fd;
     opened.directory = S_ISDIR(status.st_mode);
     return opened;
+}
+
+int read_up_to(int fd, size_t limit, std::string &bytes)
+{
+    // A chunk at a time, so that a large limit reserves nothing up front.
+    const size_t chunk = 64 * 1024;
+    bytes.clear();
+    for (;;) {
+        size_t had = bytes.size();
+        if (had > limit)
+            return 0;
+        size_t room = limit - had < chunk ? limit - had + 1 : chunk;
+        bytes.resize(had + room);
+        ssize_t count = read(fd, &bytes[had], room);
+        bytes.resize(had + (count > 0 ? static_cast<size_t>(count) : 0));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return errno;
+        if (count == 0)
+            return 0;
+    }
+}
+
+std::string read_small_file(const char *path, size_t limit)
+{
+    auto failed = [path](const char *what, const std::string &reason) {
+        return Error(std::string(what) + " " + printable(path) + ": " + reason);
+    };
+    OpenedFile opened = open_file_to_read(path);
+    FileDescriptor file(opened.fd);
+    if (opened.not_a_file)
+        throw failed("could not read", std::string("Not a regular file (") + opened.not_a_file + ")");
+    if (file.fd < 0)
+        throw failed("could not open", std::strerror(opened.error));
+    // A directory opens, and reading it then fails: say so without trying.
+    if (opened.directory)
+        throw failed("could not read", std::strerror(EISDIR));
+    std::string bytes;
+    if (int error = read_up_to(file.fd, limit, bytes))
+        throw failed("could not read", std::strerror(error));
+    if (bytes.size() > limit)
+        throw failed("could not read", "larger than " + std::to_string(limit) + " bytes");
+    return bytes;
 }
 
 FileDescriptor::~FileDescriptor()

@@ -280,11 +280,6 @@ Image::Image(const char *filename, Surface *in_place)
     decoder.pixels = nullptr;
 }
 
-void Image::load(const char *filename, BaseSurface &surface)
-{
-    Image(filename).copy(surface);
-}
-
 void Image::decode_into(const char *filename, Surface &surface)
 {
     Image image(filename, &surface);

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <sstream>
 
-#include <unistd.h>
-
 #include "files.h"
 #include "platform/error.h"
 #include "printable.h"
@@ -73,22 +71,11 @@ bool read_file(const std::string &path, std::string &text)
     }
     if (opened.directory)
         throw unreadable(path, EISDIR);
-    // One byte more than allowed tells a file over the limit.
-    std::string bytes(max_file_bytes + 1, '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t count = read(file.fd, &bytes[got], bytes.size() - got);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            throw unreadable(path, errno);
-        if (count == 0)
-            break;
-        got += static_cast<size_t>(count);
-    }
-    if (got > max_file_bytes)
+    std::string bytes;
+    if (int error = read_up_to(file.fd, max_file_bytes, bytes))
+        throw unreadable(path, error);
+    if (bytes.size() > max_file_bytes)
         throw Error("option file " + printable(path) + " is larger than 64 KiB");
-    bytes.resize(got);
     // Editors on some systems start a UTF-8 file with a byte-order mark.
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);

@@ -157,8 +157,8 @@ int write_whole(const std::string &path, const std::vector<unsigned char> &bytes
     return error;
 }
 
-} // namespace
-
+// An 8-bit RGB PNG from 0x00RRGGBB words, `pitch` words per row, written to
+// `path` as a whole or not at all; the error names `path`.
 void write_rgb_png(const std::string &path, const uint32_t *pixels, int width, int height, int pitch)
 {
     std::vector<png_byte> samples(static_cast<size_t>(width) * height * 3);
@@ -186,6 +186,8 @@ void write_rgb_png(const std::string &path, const uint32_t *pixels, int width, i
     if (int error = write_whole(path, encoder.bytes))
         throw Error("could not write " + printable(path) + ": " + std::strerror(error));
 }
+
+} // namespace
 
 Recorder::Recorder(const std::string &directory) : directory(directory)
 {

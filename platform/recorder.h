@@ -32,7 +32,3 @@ private:
     int lock = -1;
     long frames = 0;
 };
-
-// An 8-bit RGB PNG from 0x00RRGGBB words, `pitch` words per row, written to
-// `path` as a whole or not at all; the error names `path`.
-void write_rgb_png(const std::string &path, const uint32_t *pixels, int width, int height, int pitch);

@@ -1,75 +1,29 @@
 #include "campath.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/error.h"
+#include "platform/file.h"
 
 namespace {
 
-Error file_error(const char *what, const char *filename, const std::string &reason)
-{
-    return Error(std::string(what) + " " + filename + ": " + reason);
-}
-
-Error file_error(const char *what, const char *filename, int error)
-{
-    return file_error(what, filename, std::strerror(error));
-}
-
-const char *kind_of(mode_t mode)
-{
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    return "not a file";
-}
-
-// fopen(filename, "r"), except that a FIFO, a device or a socket is refused
-// rather than waited on or read for ever. A directory opens, and reading it
-// then fails with the system's reason.
-FILE *open_path_file(const char *filename)
-{
-    int fd = open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    int error = errno;
-    struct stat status;
-    // A socket cannot be opened at all; say what it is rather than why not.
-    bool named = fd >= 0 ? fstat(fd, &status) == 0 : stat(filename, &status) == 0;
-    if (named && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
-        if (fd >= 0)
-            close(fd);
-        throw file_error("could not read", filename,
-                         std::string("Not a regular file (") + kind_of(status.st_mode) + ")");
-    }
-    if (fd < 0)
-        throw file_error("could not open", filename, error);
-    FILE *file = fdopen(fd, "r");
-    if (!file) {
-        error = errno;
-        close(fd);
-        throw file_error("could not open", filename, error);
-    }
-    return file;
-}
+// Far more than any flight: a keyframe takes a line of some twenty bytes.
+const size_t max_file_bytes = 16 * 1024 * 1024;
 
 } // namespace
 
 movptr readcam(const char *filename)
 {
-    FILE *file = open_path_file(filename);
-    std::fseek(file, 0, SEEK_SET);
+    // Read whole first, so that a FIFO or a device is refused, not waited
+    // on; the numbers are then scanned as from the file itself.
+    std::string text = read_small_file(filename, max_file_bytes);
+    if (text.empty())
+        return nullptr;
+    FILE *file = fmemopen(&text[0], text.size(), "r");
+    if (!file)
+        throw Error(std::string("out of memory reading ") + filename);
 
     movptr p2 = nullptr;
     movptr p = nullptr;
@@ -116,12 +70,6 @@ movptr readcam(const char *filename)
         going = std::fscanf(file, "%d", &i) == 1 && i == 0;
     }
 
-    if (std::ferror(file)) {
-        int error = errno;
-        std::fclose(file);
-        freecam(p2);
-        throw file_error("could not read", filename, error);
-    }
     std::fclose(file);
     return p2;
 }

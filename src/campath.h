@@ -17,10 +17,11 @@ typedef movdef *movptr;
 // Reads the keyframes of a camera path file, in file order: a flag 0 and six
 // numbers per keyframe ("%d" × 4, then "%f" × 2 read as single precision),
 // ended by a non-zero flag. Returns the head, null when there is none.
-// A file that cannot be opened or read, or that is a FIFO, a device or a
-// socket (refused without waiting on it), throws Error naming it and the
-// reason; a keyframe cut short by the end of the file or by something that
-// is not a number is dropped, and reading stops there.
+// A file that cannot be opened or read, that is larger than 16 MiB, or that
+// is a FIFO, a device or a socket (refused without waiting on it), throws
+// Error naming it and the reason; a keyframe cut short by the end of the
+// file or by something that is not a number is dropped, and reading stops
+// there.
 movptr readcam(const char *filename);
 
 // The camera of frame C (0–99) of a keyframe.

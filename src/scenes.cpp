@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <vector>
 #include <unistd.h>
 
 #include "graph.h"
@@ -19,38 +20,10 @@ void present(Console &console, Surface &surface)
     console.update();
 }
 
-// Red and green follow the row; blue runs from 155 at the top to 254.
-void sky(uint32_t *buffer)
-{
-    // A row is one colour: fill it whole. A wide character is a pixel word
-    // here, and the C library's wmemset fills with the widest stores the
-    // processor has (a plain loop gets the baseline's 16-byte ones).
-    static_assert(sizeof(wchar_t) == sizeof(uint32_t), "a wide character is a pixel word");
-    for (int j = 0; j < 200; j++)
-        std::wmemset(reinterpret_cast<wchar_t *>(buffer + j * 320),
-                     static_cast<wchar_t>(j * 65536 + j * 256 + (j / 2 + 155)), 320);
-}
-
-void draw_frame(uint32_t *buffer, const Assets &a, double cx, double cy, double cz)
-{
-    float crx = static_cast<float>(cx), cry = static_cast<float>(cy), crz = static_cast<float>(cz);
-    sky(buffer);
-    for (const shmil *record : {&a.corps, &a.tete, &a.hand, &a.doigt, &a.face, &a.eye1, &a.eye2,
-                                &a.bord, &a.pup1, &a.pup2, &a.plinket})
-        affimg(*record, crx, cry, crz, buffer);
-    for (shmilptr objptr1 = a.objptr3; objptr1; objptr1 = objptr1->next)
-        affimg(*objptr1, crx, cry, crz, buffer);
-}
-
-// While the camera holds still on the first keyframe, the fly drifts a
-// twentieth of a unit left and down each frame.
-void move_fly(shmil &plinket, int C)
-{
-    plinket.x1 = 78 - C / 20.0 + 5;
-    plinket.y1 = C / 20.0 + 72 - 5;
-    plinket.x2 = plinket.x1 + 4.44;
-    plinket.y2 = plinket.y1 + 3.84;
-}
+// The character and the fly in drawing order; the snow tiles follow them.
+const shmil Assets::*const figure[] = {&Assets::corps, &Assets::tete, &Assets::hand, &Assets::doigt,
+                                       &Assets::face,  &Assets::eye1, &Assets::eye2, &Assets::bord,
+                                       &Assets::pup1,  &Assets::pup2, &Assets::plinket};
 
 // Unlocks `surface` if an error leaves the scene while it is locked, so that
 // the error, not the lock, is what ends the program.
@@ -66,6 +39,46 @@ struct LockGuard {
 
 } // namespace
 
+void flight_sky(uint32_t *buffer)
+{
+    // A row is one colour: fill it whole. A wide character is a pixel word
+    // here, and the C library's wmemset fills with the widest stores the
+    // processor has (a plain loop gets the baseline's 16-byte ones).
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t), "a wide character is a pixel word");
+    for (int j = 0; j < 200; j++)
+        std::wmemset(reinterpret_cast<wchar_t *>(buffer + j * 320),
+                     static_cast<wchar_t>(j * 65536 + j * 256 + (j / 2 + 155)), 320);
+}
+
+std::vector<const shmil *> flight_records(const Assets &a)
+{
+    std::vector<const shmil *> records;
+    for (const shmil Assets::*record : figure)
+        records.push_back(&(a.*record));
+    for (shmilptr objptr1 = a.objptr3; objptr1; objptr1 = objptr1->next)
+        records.push_back(objptr1);
+    return records;
+}
+
+void draw_flight_frame(uint32_t *buffer, const Assets &a, float crx, float cry, float crz)
+{
+    flight_sky(buffer);
+    for (const shmil Assets::*record : figure)
+        affimg(a.*record, crx, cry, crz, buffer);
+    for (shmilptr objptr1 = a.objptr3; objptr1; objptr1 = objptr1->next)
+        affimg(*objptr1, crx, cry, crz, buffer);
+}
+
+// While the camera holds still on the first keyframe, the fly drifts a
+// twentieth of a unit left and down each frame.
+void move_fly(shmil &plinket, int C)
+{
+    plinket.x1 = 78 - C / 20.0 + 5;
+    plinket.y1 = C / 20.0 + 72 - 5;
+    plinket.x2 = plinket.x1 + 4.44;
+    plinket.y2 = plinket.y1 + 3.84;
+}
+
 void flight(Console &console, Surface &surface, Assets &assets, movptr p2)
 {
     double cx = 0, cy = 0, cz = 0;
@@ -76,7 +89,8 @@ void flight(Console &console, Surface &surface, Assets &assets, movptr p2)
                 move_fly(assets.plinket, C);
             else
                 interpolate(*liste, C, cx, cy, cz);
-            draw_frame(buffer, assets, cx, cy, cz);
+            draw_flight_frame(buffer, assets, static_cast<float>(cx), static_cast<float>(cy),
+                              static_cast<float>(cz));
             present(console, surface);
         }
 }

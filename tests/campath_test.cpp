@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "campath.h"
@@ -159,6 +160,28 @@ TEST_F(CampathTest, AFileThatCannotBeReadIsAnErrorNamingItAndTheReason)
         FAIL() << "no error for a directory";
     } catch (const Error &error) {
         EXPECT_EQ(std::string(error.message()), "could not read " + folder + ": Is a directory");
+    }
+}
+
+TEST_F(CampathTest, AFileOverSixteenMebibytesIsRefusedUnread)
+{
+    // A keyframe, then zero bytes up to the size: one byte more and the
+    // keyframe is not flown.
+    std::string path = write("0 10 -20 5 5 1 2.5 0");
+    for (off_t size : {off_t(16 * 1024 * 1024), off_t(16 * 1024 * 1024 + 1)}) {
+        ASSERT_EQ(truncate(path.c_str(), size), 0);
+        if (size == 16 * 1024 * 1024) {
+            movptr head = readcam(path.c_str());
+            EXPECT_NE(head, nullptr) << "a file of exactly 16 MiB";
+            freecam(head);
+            continue;
+        }
+        try {
+            freecam(readcam(path.c_str()));
+            FAIL() << "no error for a file one byte over 16 MiB";
+        } catch (const Error &error) {
+            EXPECT_EQ(std::string(error.message()), "could not read " + path + ": larger than 16777216 bytes");
+        }
     }
 }
 

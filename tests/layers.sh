@@ -27,7 +27,7 @@ for list in "$@"; do
     done
 done
 
-face='platform/(console|surface|format|palette|error|image)\.h'
+face='platform/(console|surface|format|palette|error|image|file)\.h'
 for file in "$source_dir"/src/*.cpp "$source_dir"/src/*.h; do
     while IFS= read -r line; do
         case "$line" in

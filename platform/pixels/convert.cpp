@@ -93,48 +93,22 @@ void copy_pixels(const uint8_t *source, int source_width, int source_height, int
     }
 }
 
-void release(pixman_image_t *image)
-{
-    if (image)
-        pixman_image_unref(image);
-}
-
 // Equal sizes, different direct formats: pixman converts every pixel.
 void convert_pixels(const uint8_t *source, int source_pitch, pixman_format_code_t source_code, uint8_t *destination,
                     int width, int height, int pitch, pixman_format_code_t destination_code,
                     const Format &destination_format)
 {
-    int source_bytes = PIXMAN_FORMAT_BPP(source_code) / 8;
+    StagedRows in = rows_to_read(source, source_pitch, width, height, PIXMAN_FORMAT_BPP(source_code) / 8);
     int bytes = PIXMAN_FORMAT_BPP(destination_code) / 8;
+    StagedRows out = rows_to_write(destination, pitch, width, height, bytes, 0, 0, width, height);
 
-    // pixman wants word-aligned rows; anything else goes through a copy.
-    std::unique_ptr<AlignedRows> source_copy, destination_copy;
-    if (!word_aligned(source, source_pitch)) {
-        source_copy.reset(new AlignedRows(width, height, source_bytes));
-        copy_pixels(source, width, height, source_pitch, source_copy->bytes(), width, height, source_copy->pitch,
-                    source_bytes);
-        source = source_copy->bytes();
-        source_pitch = source_copy->pitch;
-    }
-    uint8_t *target = destination;
-    int target_pitch = pitch;
-    if (!word_aligned(destination, pitch)) {
-        destination_copy.reset(new AlignedRows(width, height, bytes));
-        target = destination_copy->bytes();
-        target_pitch = destination_copy->pitch;
-    }
-
-    std::unique_ptr<pixman_image_t, void (*)(pixman_image_t *)> in(
-        pixman_image_create_bits(source_code, width, height,
-                                 reinterpret_cast<uint32_t *>(const_cast<uint8_t *>(source)), source_pitch),
-        release);
-    std::unique_ptr<pixman_image_t, void (*)(pixman_image_t *)> out(
-        pixman_image_create_bits(destination_code, width, height, reinterpret_cast<uint32_t *>(target),
-                                 target_pitch),
-        release);
-    if (!in || !out)
+    PixmanImage from(pixman_image_create_bits(source_code, width, height, reinterpret_cast<uint32_t *>(in.pixels),
+                                              in.pitch));
+    PixmanImage to(pixman_image_create_bits(destination_code, width, height, reinterpret_cast<uint32_t *>(out.pixels),
+                                            out.pitch));
+    if (!from || !to)
         throw Error(conversion_failure);
-    pixman_image_composite32(PIXMAN_OP_SRC, in.get(), nullptr, out.get(), 0, 0, 0, 0, 0, 0, width, height);
+    pixman_image_composite32(PIXMAN_OP_SRC, from.get(), nullptr, to.get(), 0, 0, 0, 0, 0, 0, width, height);
 
     // pixman may set the unused byte of an x8r8g8b8-like word; the pixel
     // format promises that those bits are 0.
@@ -143,14 +117,13 @@ void convert_pixels(const uint8_t *source, int source_pitch, pixman_format_code_
                         destination_format.a();
         if (used != 0xffffffffu)
             for (int y = 0; y < height; y++) {
-                auto *row = reinterpret_cast<uint32_t *>(target + static_cast<size_t>(y) * target_pitch);
+                auto *row = reinterpret_cast<uint32_t *>(out.pixels + static_cast<size_t>(y) * out.pitch);
                 for (int x = 0; x < width; x++)
                     row[x] &= used;
             }
     }
 
-    if (destination_copy)
-        copy_pixels(target, width, height, target_pitch, destination, width, height, pitch, bytes);
+    rows_written(out);
 }
 
 } // namespace

@@ -53,3 +53,7 @@ pixman_format_code_t pixman_code_of(const Format &format)
     return pixman_format_code_t(0);
 }
 
+bool pixman_handles(const Format &format)
+{
+    return pixman_code_of(format) != 0;
+}

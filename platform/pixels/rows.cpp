@@ -27,3 +27,49 @@ void copy_rows(const void *from, int from_pitch, void *to, int to_pitch, size_t 
     for (int y = 0; y < rows; y++)
         std::memmove(out + static_cast<size_t>(y) * to_pitch, in + static_cast<size_t>(y) * from_pitch, row_bytes);
 }
+
+StagedRows rows_to_read(const void *pixels, int pitch, int width, int height, int bytes)
+{
+    StagedRows rows;
+    rows.width = width;
+    rows.height = height;
+    if (word_aligned(pixels, pitch)) {
+        rows.pixels = static_cast<uint8_t *>(const_cast<void *>(pixels));
+        rows.pitch = pitch;
+        return rows;
+    }
+    rows.copy.emplace(width, height, bytes);
+    rows.pixels = rows.copy->bytes();
+    rows.pitch = rows.copy->pitch;
+    copy_rows(pixels, pitch, rows.pixels, rows.pitch, static_cast<size_t>(width) * bytes, height);
+    return rows;
+}
+
+StagedRows rows_to_write(void *pixels, int pitch, int width, int height, int bytes, int x, int y, int w, int h)
+{
+    StagedRows rows;
+    if (word_aligned(pixels, pitch)) {
+        rows.pixels = static_cast<uint8_t *>(pixels);
+        rows.pitch = pitch;
+        rows.width = width;
+        rows.height = height;
+        rows.x = x;
+        rows.y = y;
+        return rows;
+    }
+    rows.copy.emplace(w, h, bytes);
+    rows.pixels = rows.copy->bytes();
+    rows.pitch = rows.copy->pitch;
+    rows.width = w;
+    rows.height = h;
+    rows.corner = static_cast<uint8_t *>(pixels) + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * bytes;
+    rows.corner_pitch = pitch;
+    rows.row_bytes = static_cast<size_t>(w) * bytes;
+    return rows;
+}
+
+void rows_written(const StagedRows &rows)
+{
+    if (rows.copy)
+        copy_rows(rows.pixels, rows.pitch, rows.corner, rows.corner_pitch, rows.row_bytes, rows.height);
+}

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // What the conversion and the scaler share: their error texts, and rows laid
 // out as pixman wants them.
@@ -32,3 +33,34 @@ struct AlignedRows {
 // `rows` rows of `row_bytes` each from one picture to another; one copy
 // where both are gapless.
 void copy_rows(const void *from, int from_pitch, void *to, int to_pitch, size_t row_bytes, int rows);
+
+// A picture as pixman takes it: the picture itself where its rows are
+// word-aligned, otherwise an aligned copy that stands in for it. Throws
+// conversion_failure when there is no memory for the copy.
+struct StagedRows {
+    // What pixman is given: a picture of width × height, word-aligned, and
+    // the corner of the rectangle to work on in it.
+    uint8_t *pixels = nullptr;
+    int pitch = 0;
+    int width = 0, height = 0;
+    int x = 0, y = 0;
+
+    std::optional<AlignedRows> copy;   // the stand-in, where one is needed
+    // Where the stand-in's rows go back to, for rows_written().
+    uint8_t *corner = nullptr;
+    int corner_pitch = 0;
+    size_t row_bytes = 0;
+};
+
+// The picture of width × height pixels of `bytes` bytes, for pixman to read:
+// itself, or a copy of it.
+StagedRows rows_to_read(const void *pixels, int pitch, int width, int height, int bytes);
+
+// The rectangle (x, y, w, h) of such a picture, for pixman to write: the
+// picture itself, or a copy of the rectangle's size (its corner then 0, 0)
+// whose rows rows_written() puts in place.
+StagedRows rows_to_write(void *pixels, int pitch, int width, int height, int bytes, int x, int y, int w, int h);
+
+// After pixman has written: the stand-in's rows into the picture, where
+// there was one.
+void rows_written(const StagedRows &rows);

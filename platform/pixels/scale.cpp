@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -15,11 +14,6 @@
 #include "pixels/rows.h"
 
 namespace {
-
-struct ImageDeleter {
-    void operator()(pixman_image_t *image) const { pixman_image_unref(image); }
-};
-using ImagePtr = std::unique_ptr<pixman_image_t, ImageDeleter>;
 
 // One row with each pixel repeated `scale` times.
 inline void widen_by(const uint32_t *in, int width, int scale, uint32_t *out)
@@ -121,15 +115,6 @@ void replicate(const void *pixels, int width, int height, int pitch, int scale, 
     }
 }
 
-} // namespace
-
-bool pixman_handles(const Format &format)
-{
-    return pixman_code_of(format) != 0;
-}
-
-namespace {
-
 void pixman_scale(const void *source, int source_width, int source_height, int source_pitch,
                  const Format &source_format,
                  void *destination, int destination_width, int destination_height,
@@ -144,37 +129,14 @@ void pixman_scale(const void *source, int source_width, int source_height, int s
         x + w > destination_width || y + h > destination_height)
         throw Error(conversion_failure);
 
-    std::unique_ptr<AlignedRows> source_copy;
-    if (!word_aligned(source, source_pitch)) {
-        source_copy.reset(new AlignedRows(source_width, source_height, source_format.bytes()));
-        copy_rows(source, source_pitch, source_copy->bytes(), source_copy->pitch,
-                  static_cast<size_t>(source_width) * source_format.bytes(), source_height);
-        source = source_copy->bytes();
-        source_pitch = source_copy->pitch;
-    }
+    StagedRows in = rows_to_read(source, source_pitch, source_width, source_height, source_format.bytes());
+    StagedRows out = rows_to_write(destination, destination_pitch, destination_width, destination_height,
+                                   destination_format.bytes(), x, y, w, h);
 
-    // An unaligned destination is drawn into a padded picture of the
-    // rectangle's size, then copied row by row.
-    std::unique_ptr<AlignedRows> destination_copy;
-    void *target = destination;
-    int target_pitch = destination_pitch;
-    int target_width = destination_width, target_height = destination_height;
-    int target_x = x, target_y = y;
-    bool through_copy = !word_aligned(destination, destination_pitch);
-    if (through_copy) {
-        destination_copy.reset(new AlignedRows(w, h, destination_format.bytes()));
-        target = destination_copy->bytes();
-        target_pitch = destination_copy->pitch;
-        target_width = w;
-        target_height = h;
-        target_x = target_y = 0;
-    }
-
-    ImagePtr from_image(pixman_image_create_bits(from, source_width, source_height,
-                                                 static_cast<uint32_t *>(const_cast<void *>(source)),
-                                                 source_pitch));
-    ImagePtr to_image(pixman_image_create_bits(to, target_width, target_height,
-                                               static_cast<uint32_t *>(target), target_pitch));
+    PixmanImage from_image(pixman_image_create_bits(from, source_width, source_height,
+                                                    reinterpret_cast<uint32_t *>(in.pixels), in.pitch));
+    PixmanImage to_image(pixman_image_create_bits(to, out.width, out.height,
+                                                  reinterpret_cast<uint32_t *>(out.pixels), out.pitch));
     if (!from_image || !to_image)
         throw Error(conversion_failure);
 
@@ -189,13 +151,8 @@ void pixman_scale(const void *source, int source_width, int source_height, int s
         pixman_image_set_repeat(from_image.get(), PIXMAN_REPEAT_PAD);
     }
     pixman_image_composite32(PIXMAN_OP_SRC, from_image.get(), nullptr, to_image.get(),
-                             0, 0, 0, 0, target_x, target_y, w, h);
-
-    if (through_copy)
-        copy_rows(target, target_pitch,
-                  static_cast<uint8_t *>(destination) + static_cast<size_t>(y) * destination_pitch +
-                      static_cast<size_t>(x) * destination_format.bytes(),
-                  destination_pitch, static_cast<size_t>(w) * destination_format.bytes(), h);
+                             0, 0, 0, 0, out.x, out.y, w, h);
+    rows_written(out);
 }
 
 } // namespace

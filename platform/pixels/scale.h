@@ -4,18 +4,13 @@
 
 // The window's picture, converted and scaled to the window.
 
-// Whether pixman can read and write pictures of this format: direct colour
-// with contiguous channel masks laid out as pixman knows them (for example
-// 32-bit 0x00RRGGBB or 0x00BBGGRR, 24-bit packed, 16-bit 565 or 555).
-bool pixman_handles(const Format &format);
-
 // Draws the whole source picture into the rectangle (x, y, w, h) of the
 // destination picture, converted into the destination format and scaled by
 // nearest sampling at pixel centres: the window's picture at whatever size
 // the window has. At a whole-number scale each source pixel becomes an N×N
 // block, which a 32-bit picture of the destination's format gets by plain
 // replication, row by row; anything else goes through pixman. Both formats
-// must satisfy pixman_handles(); pitches and addresses need no particular
+// must satisfy pixman_handles() (pixman_format.h); pitches and addresses need no particular
 // alignment. Stretching onto a surface samples differently, and why is told
 // in convert.h.
 void scale_picture(const void *source, int source_width, int source_height, int source_pitch,

@@ -1,6 +1,6 @@
 #include "x11/visual.h"
 
-#include "pixels/scale.h"
+#include "pixels/pixman_format.h"
 
 const char *visual_class_name(int visual_class)
 {

@@ -23,11 +23,10 @@ public:
 
     // The picture of a file onto the whole surface: the result, the errors
     // and the surface left alone by every one of them, all as an Image of
-    // the file copied onto it.
-    static void load(const char *filename, BaseSurface &surface);
-    // The same, faster where it can be: a new Surface (nothing written into
-    // it yet) of the picture's size in the rgb32() format takes a truecolour
-    // picture straight from the decoder, with no picture in between.
+    // the file copied onto it. Faster where it can be: a new Surface
+    // (nothing written into it yet) of the picture's size in the rgb32()
+    // format takes a truecolour picture straight from the decoder, with no
+    // picture in between.
     static void decode_into(const char *filename, Surface &surface);
 
     int width() const { return width_; }
@@ -39,8 +38,8 @@ public:
     const unsigned char *pixels() const { return pixels_.get(); }
 
 private:
-    // Decodes straight into `in_place` where load() says it may; the image
-    // then holds no picture of its own.
+    // Decodes straight into `in_place` where it may; the image then holds
+    // no picture of its own.
     Image(const char *filename, Surface *in_place);
 
     int width_ = 0, height_ = 0, pitch_ = 0;
