@@ -11,6 +11,7 @@
 #include <wayland-client.h>
 
 #include "fractional-scale-v1-client.h"
+#include "pixels/pixman_format.h"
 #include "pixels/scale.h"
 #include "platform/error.h"
 #include "viewporter-client.h"
