@@ -102,8 +102,12 @@ bool X11Image::allocate_shared(Buffer &buffer, int w, int h)
         return false;
     }
     segment.shmaddr = static_cast<char *>(shmat(segment.shmid, nullptr, 0));
+    // Marked for removal at once, before the server is asked for anything:
+    // it goes away with its last attachment, so no kill of this process and
+    // no server that freezes or dies during the attach can leave it behind.
+    // Linux still lets the server attach a segment so marked while we hold it.
+    shmctl(segment.shmid, IPC_RMID, nullptr);
     if (segment.shmaddr == reinterpret_cast<char *>(-1)) {
-        shmctl(segment.shmid, IPC_RMID, nullptr);
         XDestroyImage(candidate);
         segment = XShmSegmentInfo{};
         return false;
@@ -116,8 +120,6 @@ bool X11Image::allocate_shared(Buffer &buffer, int w, int h)
     // wait for it here.
     Status attached = False;
     bool refused = failed_quietly(display, [&] { attached = XShmAttach(display, &segment); });
-    // Attached or not, the segment goes away once the last user detaches.
-    shmctl(segment.shmid, IPC_RMID, nullptr);
     if (!attached || refused) {
         // The server holds nothing of it: detach locally only.
         shmdt(segment.shmaddr);
