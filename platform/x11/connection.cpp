@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -166,19 +167,30 @@ void set_utf8_title(Display *display, Window window, const char *title)
                         reinterpret_cast<const unsigned char *>(title), static_cast<int>(std::strlen(title)));
 }
 
-void wait_until_mapped(Display *display, Window window)
+bool wait_until_mapped(Display *display, Window window, int timeout_ms)
 {
-    XEvent event;
-    XIfEvent(display, &event,
-             [](Display *, XEvent *event, XPointer window) {
-                 Window wanted = *reinterpret_cast<Window *>(window);
-                 return static_cast<Bool>((event->type == MapNotify && event->xmap.window == wanted) ||
-                                          (event->type == DestroyNotify &&
-                                           event->xdestroywindow.window == wanted));
-             },
-             reinterpret_cast<XPointer>(&window));
-    if (event.type == DestroyNotify)
-        end_as_window_destroyed();
+    auto mapped_or_destroyed = [](Display *, XEvent *event, XPointer window) {
+        Window wanted = *reinterpret_cast<Window *>(window);
+        return static_cast<Bool>((event->type == MapNotify && event->xmap.window == wanted) ||
+                                 (event->type == DestroyNotify && event->xdestroywindow.window == wanted));
+    };
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        XEvent event;
+        if (XCheckIfEvent(display, &event, mapped_or_destroyed, reinterpret_cast<XPointer>(&window))) {
+            if (event.type == DestroyNotify)
+                end_as_window_destroyed();
+            return true;
+        }
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long waited = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+        if (waited >= timeout_ms)
+            return false;
+        // Other events stay queued for the window to handle later.
+        events_arrived(display, static_cast<int>(timeout_ms - waited));
+    }
 }
 
 bool is_close_request(Display *display, const XEvent &event)

@@ -40,9 +40,9 @@ Format default_visual_format(Display *display, int screen);
 // window managers prefer.
 void set_utf8_title(Display *display, Window window, const char *title);
 
-// Frames put before a window is on screen would be lost. A window destroyed
-// meanwhile ends the process (end_as_window_destroyed).
-void wait_until_mapped(Display *display, Window window);
+// Waits at most `timeout_ms` for the window to be mapped: whether it was. A
+// window destroyed meanwhile ends the process (end_as_window_destroyed).
+bool wait_until_mapped(Display *display, Window window, int timeout_ms);
 
 // How long an output's key() may sleep on the connection when nothing was
 // presented since the last poll: a program waiting for a key then sleeps

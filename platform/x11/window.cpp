@@ -13,6 +13,13 @@
 #include "x11/desktop.h"
 #include "x11/shared_image.h"
 
+namespace {
+
+// How long a new window may take to appear before the run plays without it.
+constexpr int map_wait_ms = 1500;
+
+} // namespace
+
 X11Window::X11Window(DisplayConnection display, const char *title, int width, int height, const Format &format,
                      int scale, const WindowMode &mode, std::function<void()> before_exit)
     : connection(std::move(display)), display(connection.get()), mode(mode), before_exit(std::move(before_exit)),
@@ -77,16 +84,20 @@ void X11Window::create(const char *title, int scale)
     XSetGraphicsExposures(display, gc, False);
     image = std::make_unique<X11Image>(display, visual, depth, format);
 
-    // Frames put before the window is on screen would be lost.
+    // Frames put before the window is on screen would be lost, but a window
+    // manager may keep it off screen for good (another desktop, iconified,
+    // or itself stopped): then the run plays unseen, and the Expose of a
+    // later map brings the picture.
     XMapRaised(display, window);
-    wait_until_mapped(display, window);
+    bool mapped = wait_until_mapped(display, window, map_wait_ms);
     if (mode.over_switched_mode) {
         // Keys come to us wherever the pointer is; the pointer stays inside, so
         // the viewport does not pan across a larger virtual screen.
         XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
         XGrabPointer(display, window, True, 0, GrabModeAsync, GrabModeAsync, window, None, CurrentTime);
     }
-    if (mode.over_switched_mode || (mode.cover_screen && !managed_fullscreen)) {
+    // The focus can only go to a window on screen.
+    if (mapped && (mode.over_switched_mode || (mode.cover_screen && !managed_fullscreen))) {
         // No window manager gives a window it does not manage the keyboard.
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         XSync(display, False);
