@@ -1,5 +1,6 @@
 #include "x11/connection.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
@@ -102,11 +103,103 @@ int bits_per_pixel_for(Display *display, int depth)
 
 } // namespace
 
+namespace {
+
+// What XOpenDisplay wrote to standard error: a server that refuses the
+// connection (a wrong or missing authority cookie, no room for another
+// client) has its reason written there by the library, on lines of its own.
+// Anything written by a connection that succeeds is passed on unchanged.
+struct OpenedDisplay {
+    Display *display = nullptr;
+    std::string said;
+};
+
+// Points standard error at a new pipe: its read end, and in `saved` where
+// standard error went; -1 when that cannot be done (no descriptors left, or
+// standard error closed, where the pipe could take its place).
+int divert_stderr(int &saved)
+{
+    int ends[2];
+    saved = -1;
+    if (fcntl(2, F_GETFD) < 0 || pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return -1;
+    if (ends[0] > 2 && ends[1] > 2) {
+        std::fflush(stderr);
+        saved = fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (saved >= 0 && dup2(ends[1], 2) == 2) {
+            close(ends[1]);
+            return ends[0];
+        }
+        if (saved >= 0)
+            close(saved);
+        saved = -1;
+    }
+    close(ends[0]);
+    close(ends[1]);
+    return -1;
+}
+
+OpenedDisplay open_capturing_stderr()
+{
+    OpenedDisplay opened;
+    int saved = -1;
+    int said = divert_stderr(saved);
+    opened.display = XOpenDisplay(nullptr);
+    if (said < 0)
+        return opened;
+    dup2(saved, 2);
+    close(saved);
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(said, buffer, sizeof buffer)) > 0)
+        opened.said.append(buffer, static_cast<size_t>(got));
+    close(said);
+    return opened;
+}
+
+// The library's lines as one clause: control characters and line breaks
+// would break the one-line message.
+std::string one_line(const std::string &text)
+{
+    std::string line;
+    bool gap = false;
+    for (unsigned char c : text) {
+        if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
+            gap = !line.empty();
+            continue;
+        }
+        if (gap)
+            line += ' ';
+        gap = false;
+        if (c < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            line += escaped;
+        } else {
+            line += static_cast<char>(c);
+        }
+        if (line.size() > 300)
+            break;
+    }
+    return line;
+}
+
+} // namespace
+
 DisplayConnection open_display()
 {
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        throw Error("Cannot open X display");
+    OpenedDisplay opened = open_capturing_stderr();
+    Display *display = opened.display;
+    if (display && !opened.said.empty())
+        (void)!write(2, opened.said.data(), opened.said.size());
+    if (!display) {
+        std::string reason = one_line(opened.said);
+        if (reason.empty())
+            throw Error("Cannot open X display");
+        const char *name = XDisplayName(nullptr);
+        throw Error(std::string("Cannot open X display ") + name + ": the server refused the connection (" +
+                    reason + ")");
+    }
     XSetIOErrorHandler(lost_display);
     XSetErrorHandler(refused_request);
     for (ExtensionName &extension : extension_names) {

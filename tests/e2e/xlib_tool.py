@@ -15,6 +15,9 @@
                                     maps nothing, printing "ready" once it
                                     holds the screen and "held WINDOW-ID" for
                                     each request, until it is killed
+  xlib_tool.py fill-clients         opens connections until the server takes
+                                    no more, prints "full", and holds them
+                                    until it is killed
 """
 import time
 
@@ -85,6 +88,18 @@ def hold_maps():
                                    onerror=error.CatchError())
 
 
+def fill_clients():
+    held = []
+    while len(held) < 4096:
+        try:
+            held.append(display.Display())
+        except Exception:
+            break
+    print("full", flush=True)
+    while True:
+        time.sleep(60)
+
+
 def main(arguments):
     if len(arguments) == 2 and arguments[0] == "free-gcs":
         return free_gcs(int(arguments[1], 0))
@@ -94,6 +109,8 @@ def main(arguments):
         return resize_storm(int(arguments[1], 0), float(arguments[2]))
     if arguments == ["hold-maps"]:
         return hold_maps()
+    if arguments == ["fill-clients"]:
+        return fill_clients()
     print(__doc__, file=sys.stderr)
     return 2
 
