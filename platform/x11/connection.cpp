@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
@@ -234,22 +236,52 @@ void end_as_window_destroyed()
     end_with("the window was destroyed by another program");
 }
 
-Format default_visual_format(Display *display, int screen)
+ScreenVisual choose_screen_visual(Display *display, int screen)
 {
-    Visual *visual = DefaultVisual(display, screen);
-    int depth = DefaultDepth(display, screen);
-    VisualDescription description;
-    description.visual_class = visual->c_class;
-    description.depth = depth;
-    description.bits_per_pixel = bits_per_pixel_for(display, depth);
-    description.red_mask = static_cast<uint32_t>(visual->red_mask);
-    description.green_mask = static_cast<uint32_t>(visual->green_mask);
-    description.blue_mask = static_cast<uint32_t>(visual->blue_mask);
+    XVisualInfo wanted;
+    std::memset(&wanted, 0, sizeof wanted);
+    wanted.screen = screen;
+    int count = 0;
+    XVisualInfo *infos = XGetVisualInfo(display, VisualScreenMask, &wanted, &count);
+    std::unique_ptr<XVisualInfo, int (*)(void *)> owned(infos, XFree);
+    Visual *default_visual = DefaultVisual(display, screen);
+    std::vector<VisualDescription> descriptions;
+    int default_index = -1;
+    for (int i = 0; i < count; i++) {
+        VisualDescription description;
+        description.visual_class = infos[i].c_class;
+        description.depth = infos[i].depth;
+        description.bits_per_pixel = bits_per_pixel_for(display, infos[i].depth);
+        description.red_mask = static_cast<uint32_t>(infos[i].red_mask);
+        description.green_mask = static_cast<uint32_t>(infos[i].green_mask);
+        description.blue_mask = static_cast<uint32_t>(infos[i].blue_mask);
+        if (infos[i].visual == default_visual)
+            default_index = static_cast<int>(descriptions.size());
+        descriptions.push_back(description);
+    }
+    if (default_index < 0) {
+        // Not listed (never seen): the default alone, as the screen describes it.
+        VisualDescription description;
+        description.visual_class = default_visual->c_class;
+        description.depth = DefaultDepth(display, screen);
+        description.bits_per_pixel = bits_per_pixel_for(display, description.depth);
+        description.red_mask = static_cast<uint32_t>(default_visual->red_mask);
+        description.green_mask = static_cast<uint32_t>(default_visual->green_mask);
+        description.blue_mask = static_cast<uint32_t>(default_visual->blue_mask);
+        descriptions.assign(1, description);
+        default_index = 0;
+        count = 0;
+    }
     std::string why;
-    Format format = display_format_for(description, why);
-    if (format.bits() == 0)
+    int chosen = choose_visual(descriptions, default_index, why);
+    if (chosen < 0)
         throw Error(why);
-    return format;
+    ScreenVisual shown;
+    shown.is_default = count == 0 || infos[chosen].visual == default_visual;
+    shown.visual = count == 0 ? default_visual : infos[chosen].visual;
+    shown.depth = descriptions[static_cast<size_t>(chosen)].depth;
+    shown.format = display_format_for(descriptions[static_cast<size_t>(chosen)], why);
+    return shown;
 }
 
 void set_utf8_title(Display *display, Window window, const char *title)

@@ -32,9 +32,17 @@ bool failed_quietly(Display *display, const std::function<void()> &requests);
 // destroyed by another program".
 [[noreturn]] void end_as_window_destroyed();
 
-// The pixel format to write for the screen's default visual; an Error names
-// the visual and the reason when it cannot be shown.
-Format default_visual_format(Display *display, int screen);
+// The visual a window shows pictures with, and the pixel format to write
+// for it: the screen's default one, or a TrueColor one where the default
+// cannot be shown (choose_visual). An Error names the default visual and the
+// reason when none can.
+struct ScreenVisual {
+    Visual *visual = nullptr;
+    int depth = 0;
+    Format format;
+    bool is_default = true;   // else a window needs a colormap of its own
+};
+ScreenVisual choose_screen_visual(Display *display, int screen);
 
 // The title as both the old WM_NAME and the UTF-8 _NET_WM_NAME, which
 // window managers prefer.

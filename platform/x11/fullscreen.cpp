@@ -135,7 +135,7 @@ std::unique_ptr<Output> open_fullscreen_output(const DisplayConnection &connecti
         !XDGAQueryExtension(display, &dga_event, &dga_error) ||
         !XF86VidModeQueryExtension(display, &vm_event, &vm_error))
         return nullptr;
-    Format format = default_visual_format(display, screen);
+    ScreenVisual shown = choose_screen_visual(display, screen);
 
     int count = 0;
     XF86VidModeModeInfo **modes = nullptr;
@@ -157,7 +157,10 @@ std::unique_ptr<Output> open_fullscreen_output(const DisplayConnection &connecti
     if (!switched)
         return nullptr;   // no fitting mode: a window it is, on the same connection
 
-    std::unique_ptr<Output> output = open_dga_screen(display, screen, width, height, mode_width, mode_height, format);
+    // Video memory holds pixels of the default visual only.
+    std::unique_ptr<Output> output;
+    if (shown.is_default)
+        output = open_dga_screen(display, screen, width, height, mode_width, mode_height, shown.format);
     if (!output) {
         WindowMode mode{true, mode_width, mode_height};
         FullScreen *owner = fullscreen.get();

@@ -31,9 +31,10 @@ X11Window::X11Window(DisplayConnection display, const char *title, int width, in
 void X11Window::create(const char *title, int scale)
 {
     int screen = DefaultScreen(display);
-    Visual *visual = DefaultVisual(display, screen);
-    int depth = DefaultDepth(display, screen);
-    Format format = default_visual_format(display, screen);
+    ScreenVisual shown = choose_screen_visual(display, screen);
+    Visual *visual = shown.visual;
+    int depth = shown.depth;
+    Format format = shown.format;
     screen_width = DisplayWidth(display, screen);
     screen_height = DisplayHeight(display, screen);
 
@@ -43,6 +44,15 @@ void X11Window::create(const char *title, int scale)
     attributes.border_pixel = BlackPixel(display, screen);
     attributes.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask;
     unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
+    if (!shown.is_default) {
+        // A visual other than the root's needs a colormap of its own, and
+        // pixels of its own: TrueColor black is 0.
+        colormap = XCreateColormap(display, RootWindow(display, screen), visual, AllocNone);
+        attributes.colormap = colormap;
+        attributes.background_pixel = 0;
+        attributes.border_pixel = 0;
+        mask |= CWColormap;
+    }
     bool managed_fullscreen = false;
     if (mode.over_switched_mode) {
         window_width = mode.mode_width;
@@ -150,6 +160,8 @@ X11Window::~X11Window()
     }
     XFreeGC(display, gc);
     XDestroyWindow(display, window);
+    if (colormap)
+        XFreeColormap(display, colormap);
     // Whoever still holds the connection finds nothing of the window's unsent.
     XSync(display, False);
     name_window_in_errors(0);

@@ -57,6 +57,7 @@ private:
     WindowMode mode;
     std::function<void()> before_exit;
     Window window = 0;
+    Colormap colormap = 0;   // where the window's visual is not the root's
     GC gc = nullptr;
     std::unique_ptr<X11Image> image;
     int console_width, console_height;
