@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "platform/error.h"
@@ -138,7 +140,13 @@ void X11Image::allocate_plain(Buffer &buffer, int w, int h)
     XImage *candidate = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
     if (!candidate)
         throw Error("could not allocate the window's image");
-    buffer.plain.assign(static_cast<size_t>(candidate->bytes_per_line) * h, 0);
+    try {
+        buffer.plain.assign(static_cast<size_t>(candidate->bytes_per_line) * h, 0);
+    } catch (const std::bad_alloc &) {
+        XDestroyImage(candidate);
+        throw Error("could not allocate the window's image (" + std::to_string(w) + "x" + std::to_string(h) +
+                    " pixels): not enough memory");
+    }
     candidate->data = buffer.plain.data();
     if (swap_bytes) {
         // Written in our byte order; Xlib swaps it for the server.
