@@ -89,7 +89,7 @@ echo "-- SIGKILL to the run's whole process group"
 setsid "$frames" 320 200 >"$work/out" 2>"$work/err" &
 pid=$!
 "$probe" wait 320x200 10 || fail "no switch to 320x200 (own group)"
-group="$(ps -o pgid= -p "$pid" | tr -d ' ')"
+group="$(awk '{print $5}' "/proc/$pid/stat")"
 [ "$group" = "$pid" ] || fail "the run does not lead a process group of its own ($group)"
 kill -KILL -- "-$group"
 wait_pid "$pid" 10
