@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -12,6 +11,8 @@
 #include "options.h"
 #include "output.h"
 #include "pacing.h"
+#include "pages.h"
+#include "picture_pitch.h"
 #include "pixels/convert.h"
 #include "recorder.h"
 
@@ -19,9 +20,18 @@ struct Console::State {
     Options options;
     bool open = false;
     std::unique_ptr<Output> output;     // null when headless
-    // What was last copied onto the console: in memory of its own, or in the
-    // output's, which then changes from frame to frame.
-    std::optional<Surface> picture;
+    // The picture: its size and format, and the frame it lies in. With an
+    // output that frame is one the output lent; headless, the console's own.
+    int width = 0, height = 0, pitch = 0;
+    Format format;
+    Palette palette;
+    Frame frame;
+    // Lent by the output and not yet presented: the console may write it.
+    // Once presented it is the display's to read, and the next write goes
+    // into a frame acquired afresh.
+    bool writable = false;
+    bool locked = false;
+    std::unique_ptr<uint8_t[]> own;     // the frame's memory when headless
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<Pacer> pacer;       // null when frames go out unpaced
     std::unique_ptr<InterruptWatch> interrupts; // while open
@@ -35,18 +45,7 @@ Console::Console() : state(new State)
     read_option_sources(state->options);
 }
 
-Console::~Console() noexcept(false)
-{
-    // The picture may be left locked by an error; the console's own storage
-    // is not the demo's to unlock, so don't turn that into a second error.
-    if (state->picture && std::uncaught_exceptions() == 0) {
-        try {
-            state->picture->unlock();
-        } catch (const Error &) {
-        }
-    }
-    close();
-}
+Console::~Console() { close(); }
 
 bool Console::option(const char *option)
 {
@@ -64,13 +63,25 @@ void Console::open(const char *title, int width, int height, const Format &forma
     std::unique_ptr<Output> output;
     if (!state->options.headless)
         output = open_display_output(title, width, height, format, state->options);
+    const int pitch = picture_pitch(width, height, format);
+    std::unique_ptr<uint8_t[]> own;
+    if (!output) {
+        // Written whole soon after, by the first frame's load.
+        own.reset(new_block_written_whole(static_cast<size_t>(pitch) * height));
+        if (!own)
+            throw Error("could not allocate surface pixels");
+        std::memset(own.get(), 0, static_cast<size_t>(pitch) * height);
+    }
     auto interrupts = std::make_unique<InterruptWatch>();
-    // Where the display can show the picture from where it lies, a frame costs no copy.
-    void *memory = output ? output->free_picture_memory() : nullptr;
-    if (memory)
-        state->picture.emplace(width, height, format, memory);
-    else
-        state->picture.emplace(width, height, format);
+    state->width = width;
+    state->height = height;
+    state->pitch = pitch;
+    state->format = format;
+    state->palette = Palette();
+    state->frame = Frame();
+    state->writable = false;
+    state->locked = false;
+    state->own = std::move(own);
     state->interrupts = std::move(interrupts);
     state->output = std::move(output);
     state->recorder = std::move(recorder);
@@ -83,15 +94,12 @@ void Console::open(const char *title, int width, int height, const Format &forma
 
 void Console::close()
 {
-    // The picture first: it may lie in the output's memory.
-    if (state->picture) {
-        try {
-            state->picture->unlock();
-        } catch (const Error &) {
-        }
-        state->picture.reset();
-    }
+    // The frame lies in the output's memory: it goes with the output.
+    state->frame = Frame();
+    state->writable = false;
+    state->locked = false;
     state->output.reset();
+    state->own.reset();
     state->recorder.reset();
     state->interrupts.reset();
     state->open = false;
@@ -107,34 +115,56 @@ void end_if_interrupted()
         throw Error::interrupted(signal);
 }
 
-Surface &picture_of(std::optional<Surface> &picture)
+void copy_rows(const Frame &from, const Frame &to, int row_bytes, int rows)
 {
-    if (!picture)
-        throw Error("console is not open");
-    return *picture;
+    for (int row = 0; row < rows; row++)
+        std::memcpy(static_cast<uint8_t *>(to.pixels) + static_cast<size_t>(row) * to.pitch,
+                    static_cast<const uint8_t *>(from.pixels) + static_cast<size_t>(row) * from.pitch,
+                    static_cast<size_t>(row_bytes));
 }
 
 } // namespace
 
+Console::State &Console::opened() const
+{
+    if (!state->open)
+        throw Error("console is not open");
+    return *state;
+}
+
+// Makes the frame in hand one the picture may be written in: as it is while
+// it has not been presented, else the next the output lends. `keep` brings
+// the picture along into it, for a writer that may change only some pixels.
+void Console::take_writable_frame(bool keep)
+{
+    State &s = opened();
+    if (s.writable)
+        return;
+    Frame next = s.output ? s.output->acquire() : Frame{s.own.get(), s.pitch, 0};
+    if (keep && s.frame.pixels && next.buffer != s.frame.buffer)
+        copy_rows(s.frame, next, s.width * s.format.bytes(), s.height);
+    s.frame = next;
+    s.writable = true;
+}
+
 void Console::update()
 {
-    Surface &picture = picture_of(state->picture);
-    const void *pixels = picture.lock();
-    try {
-        if (state->pacer)
-            state->pacer->wait();
-        if (state->recorder)
-            state->recorder->write(pixels, picture.width(), picture.height(), picture.pitch(),
-                                   picture.format());
-        if (state->output)
-            state->output->present(pixels, picture.width(), picture.height(), picture.pitch(),
-                                   picture.format());
-    } catch (...) {
-        picture.unlock();
-        throw;
+    State &s = opened();
+    if (s.locked)
+        throw Error("surface is already locked");
+    // Shown again with nothing written since: the picture comes along into
+    // a frame of its own, as an output is never handed the same frame twice.
+    take_writable_frame(true);
+    const Frame frame = s.frame;
+    if (s.pacer)
+        s.pacer->wait();
+    if (s.recorder)
+        s.recorder->write(frame.pixels, s.width, s.height, frame.pitch, s.format);
+    if (s.output) {
+        s.writable = false;
+        s.output->present(frame);
     }
-    picture.unlock();
-    state->frames++;
+    s.frames++;
     end_if_interrupted();
 }
 
@@ -159,87 +189,70 @@ bool Console::key()
     return state->key_waiting;
 }
 
-namespace {
-
-// Memory the display has finished reading, where the output keeps the
-// picture in memory of its own and the picture does not lie there already:
-// what is written next must not reach a frame the display may still be
-// reading. Null where the picture may stay where it is. `current` is where
-// the picture lies.
-void *free_memory_elsewhere(Output *output, Surface &picture, const void *&current)
-{
-    // A locked picture stays put: its memory was made free by lock().
-    if (!output || picture.locked())
-        return nullptr;
-    void *memory = output->free_picture_memory();
-    if (!memory)
-        return nullptr;
-    current = picture.lock();
-    picture.unlock();
-    return memory == current ? nullptr : memory;
-}
-
-// The picture, as it is, now over `memory`, which already holds its pixels.
-void move_picture(std::optional<Surface> &picture, void *memory)
-{
-    const Palette palette = picture->palette();
-    const int width = picture->width(), height = picture->height();
-    const Format format = picture->format();
-    picture.emplace(width, height, format, memory);
-    picture->palette(palette);
-}
-
-} // namespace
-
 void *Console::lock()
 {
-    Surface &picture = picture_of(state->picture);
-    const void *current = nullptr;
-    if (void *memory = free_memory_elsewhere(state->output.get(), picture, current)) {
-        // Whoever locks may change only some pixels: the rest come along.
-        std::memcpy(memory, current, static_cast<size_t>(picture.pitch()) * picture.height());
-        move_picture(state->picture, memory);
-    }
-    return state->picture->lock();
+    State &s = opened();
+    if (s.locked)
+        throw Error("surface is already locked");
+    // Whoever locks may change only some pixels: the rest come along.
+    take_writable_frame(true);
+    s.locked = true;
+    return s.frame.pixels;
 }
 
-void Console::unlock() { picture_of(state->picture).unlock(); }
+void Console::unlock()
+{
+    State &s = opened();
+    if (!s.locked)
+        throw Error("surface is not locked");
+    s.locked = false;
+}
 
-void Console::copy(BaseSurface &surface) { picture_of(state->picture).copy(surface); }
+void Console::copy(BaseSurface &surface)
+{
+    State &s = opened();
+    // Before the first frame the picture is all 0, like any new surface's.
+    if (!s.frame.pixels)
+        take_writable_frame(true);
+    surface.load(s.frame.pixels, s.width, s.height, s.frame.pitch, s.format, s.palette);
+}
 
 void Console::load(const void *pixels, int width, int height, int pitch, const Format &format,
                    const Palette &palette)
 {
     try {
-        Surface &picture = picture_of(state->picture);
-        const void *current = nullptr;
-        void *memory = free_memory_elsewhere(state->output.get(), picture, current);
-        if (!memory) {
-            picture.load(pixels, width, height, pitch, format, palette);
-            return;
+        State &s = opened();
+        const Frame before = s.frame;
+        const bool had_frame = s.writable;
+        // The whole picture is new, so nothing of the old one comes along.
+        take_writable_frame(false);
+        const Frame &frame = s.frame;
+        try {
+            convert_picture(pixels, width, height, pitch, format, palette, frame.pixels, s.width, s.height,
+                            frame.pitch, s.format);
+        } catch (const Error &) {
+            // A refused conversion wrote nothing: the picture stays as it was.
+            if (!had_frame && before.pixels && before.buffer != frame.buffer)
+                copy_rows(before, frame, s.width * s.format.bytes(), s.height);
+            throw;
         }
-        // The whole picture is new, so nothing of the old one comes along;
-        // the picture moves only once the conversion is done, and stays
-        // where it was should the conversion be refused.
-        convert_picture(pixels, width, height, pitch, format, palette, memory, picture.width(),
-                        picture.height(), picture.pitch(), picture.format());
-        move_picture(state->picture, memory);
     } catch (const Error &error) {
         throw Error("Could not load console", error);
     }
 }
 
-void Console::palette(const Palette &palette)
+void Console::palette(const Palette &palette) { opened().palette = palette; }
+
+const Palette &Console::palette() const { return opened().palette; }
+
+int Console::width() const { return opened().width; }
+
+int Console::height() const { return opened().height; }
+
+int Console::pitch() const
 {
-    picture_of(state->picture).palette(palette);
+    State &s = opened();
+    return s.frame.pixels ? s.frame.pitch : s.pitch;
 }
 
-const Palette &Console::palette() const { return picture_of(state->picture).palette(); }
-
-int Console::width() const { return picture_of(state->picture).width(); }
-
-int Console::height() const { return picture_of(state->picture).height(); }
-
-int Console::pitch() const { return picture_of(state->picture).pitch(); }
-
-const Format &Console::format() const { return picture_of(state->picture).format(); }
+const Format &Console::format() const { return opened().format; }

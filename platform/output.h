@@ -1,29 +1,64 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "options.h"
 #include "platform/format.h"
 
-// Where the console's frames go: a window or the whole screen.
+// One picture's worth of an output's memory, lent to the console to fill.
+struct Frame {
+    void *pixels = nullptr; // pixel (0, 0) of a picture of the output's size and format
+    int pitch = 0;          // bytes from one row to the next, at least width × bytes
+    int buffer = -1;        // which of the output's buffers: its own token, handed back as it is
+};
+
+// Where the console's frames go: a window, the whole screen, or a
+// compositor's surface. The console and an output meet only here.
+//
+// The handover, the same for every output:
+//  - acquire() lends the memory the console's next picture goes into: the
+//    size and format the output was opened with, and not read by the display
+//    any more. It may wait for the display to let go of one. What the memory
+//    holds is whatever was last written into that buffer, and before anything
+//    was, all 0. The same `buffer` is always the same memory, which lasts as
+//    long as the output; an output with one buffer lends it every time.
+//  - The console writes the picture and hands the frame back to present(),
+//    which shows it. From then on the display may go on reading it, and the
+//    console writes it again only once a later acquire() lends it again.
+//  - At most one frame is out at a time: every acquire() is followed by the
+//    present() of that frame before the next acquire(). The console never
+//    presents a frame it did not acquire, nor one twice.
+// Which buffers there are, and when the display has finished reading one, is
+// the output's own business: two shared-memory images the server reads in
+// turn, a compositor's buffers given back by release events, or one buffer
+// of plain memory that present() copies from before it returns.
 class Output {
 public:
     virtual ~Output() = default;
-    // Shows a picture in the console's format. The display may go on reading
-    // it after this returns when it lies in memory from free_picture_memory();
-    // any other picture is taken before this returns.
-    virtual void present(const void *pixels, int width, int height, int pitch, const Format &format) = 0;
-    // Memory for the console's next picture (the size and format the output
-    // was opened with, rows width × bytes apart) that the display has
-    // finished reading, and that present() shows without a copy. It lasts as
-    // long as the output; until the next present() it is the same memory.
-    // Null where the output has none to offer, from the first call on.
-    virtual void *free_picture_memory() { return nullptr; }
+    virtual Frame acquire() = 0;
+    virtual void present(const Frame &frame) = 0;
     // Whether a key event has arrived since the output was opened. With
     // `may_wait` (nothing was presented since the last call) it may wait a
     // few milliseconds for one, so a loop of calls sleeps instead of
     // spinning; otherwise it never blocks.
     virtual bool key(bool may_wait) = 0;
+};
+
+// The one buffer of an output that copies the picture out of plain memory in
+// present(): lent every time, all 0 to begin with.
+class PlainFrameMemory {
+public:
+    PlainFrameMemory(int width, int height, const Format &format)
+        : pitch(width * format.bytes()), bytes(static_cast<size_t>(pitch) * height)
+    {
+    }
+    Frame frame() { return Frame{bytes.data(), pitch, 0}; }
+
+private:
+    int pitch;
+    std::vector<uint8_t> bytes;
 };
 
 // The X11 output, on one connection to the display: full screen for root

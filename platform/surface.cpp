@@ -9,11 +9,9 @@
 #include "pixels/convert.h"
 #include "platform/error.h"
 #include "pages.h"
+#include "picture_pitch.h"
 
-namespace {
-
-// Bytes a row, checked against the size the surface's pixels may have.
-int pitch_for(int width, int height, const Format &format)
+int picture_pitch(int width, int height, const Format &format)
 {
     if (width <= 0 || height <= 0)
         throw Error("zero surface size");
@@ -25,42 +23,37 @@ int pitch_for(int width, int height, const Format &format)
     return static_cast<int>(pitch);
 }
 
-} // namespace
-
 Surface::Surface(int width, int height, const Format &format)
-    : width_(width), height_(height), pitch_(pitch_for(width, height, format)), format_(format)
+    : width_(width), height_(height), pitch_(picture_pitch(width, height, format)), format_(format)
 {
     size_t size = static_cast<size_t>(pitch_) * height;
     // Written whole soon after it is made, by a load or a clear.
-    owned_.reset(new_block_written_whole(size));
-    if (!owned_)
+    pixels_.reset(new_block_written_whole(size));
+    if (!pixels_)
         throw Error("could not allocate surface pixels");
-    pixels_ = owned_.get();
 }
 
-Surface::Surface(int width, int height, const Format &format, void *pixels)
-    : width_(width), height_(height), pitch_(pitch_for(width, height, format)), format_(format),
-      pixels_(static_cast<uint8_t *>(pixels)), unwritten_(false)
-{
-}
-
-Surface::~Surface() noexcept(false)
+Surface::~Surface()
 {
     if (!locked_)
         return;
-    // Throwing now would end the process in std::terminate.
+    // A destructor that throws ends the process in std::terminate wherever
+    // it runs during an unwind, and is easy to get wrong in every class that
+    // holds one. The line and the status are the ones an Error thrown here
+    // would have ended the run with; while another error unwinds the stack,
+    // that error is the one to end it, so only the line is printed.
     if (std::uncaught_exceptions() > 0) {
         std::fprintf(stderr, "error: surface is still locked\n");
         return;
     }
-    throw Error("surface is still locked");
+    Error("surface is still locked").report();
 }
 
 void Surface::clear_if_unwritten()
 {
     if (!unwritten_)
         return;
-    std::memset(pixels_, 0, static_cast<size_t>(pitch_) * height_);
+    std::memset(pixels_.get(), 0, static_cast<size_t>(pitch_) * height_);
     unwritten_ = false;
 }
 
@@ -70,7 +63,7 @@ void *Surface::lock()
         throw Error("surface is already locked");
     clear_if_unwritten();
     locked_ = true;
-    return pixels_;
+    return pixels_.get();
 }
 
 void Surface::unlock()
@@ -83,7 +76,7 @@ void Surface::unlock()
 void Surface::copy(BaseSurface &surface)
 {
     clear_if_unwritten();
-    surface.load(pixels_, width_, height_, pitch_, format_, palette_);
+    surface.load(pixels_.get(), width_, height_, pitch_, format_, palette_);
 }
 
 void Surface::load(const void *pixels, int width, int height, int pitch,
@@ -91,7 +84,7 @@ void Surface::load(const void *pixels, int width, int height, int pitch,
 {
     // Every pixel is written, or none when the conversion is refused.
     convert_picture(pixels, width, height, pitch, format, palette,
-                    pixels_, width_, height_, pitch_, format_);
+                    pixels_.get(), width_, height_, pitch_, format_);
     unwritten_ = false;
 }
 

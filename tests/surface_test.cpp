@@ -79,16 +79,23 @@ TEST(Surface, LockErrors)
                   surface.unlock();
               }),
               "surface is not locked");
-    EXPECT_EQ(message_of([] {
-                  Surface surface(4, 4, demo_format());
-                  surface.lock();
-              }),
-              "surface is still locked");
     EXPECT_EQ(message_of([] { Surface surface(0, 4, demo_format()); }), "zero surface size");
     EXPECT_EQ(message_of([] { Surface surface(4, -1, demo_format()); }), "zero surface size");
     EXPECT_EQ(message_of([] { Surface surface(1 << 20, 1 << 20, demo_format()); }),
               "could not allocate surface pixels");
     EXPECT_EQ(message_of([] { Format format(12, 0xf00, 0xf0, 0xf, 0); }), "unsupported bits per pixel");
+}
+
+// A destructor does not throw: a surface destroyed while locked ends the
+// process with the line and status an Error reported by the program would.
+TEST(Surface, DestroyingALockedSurfaceEndsTheRunWithOneLine)
+{
+    EXPECT_EXIT(
+        {
+            Surface surface(4, 4, demo_format());
+            surface.lock();
+        },
+        testing::ExitedWithCode(1), "^error: surface is still locked\n$");
 }
 
 TEST(Surface, LockedSurfaceDuringUnwindingIsOnlyReported)
@@ -103,34 +110,6 @@ TEST(Surface, LockedSurfaceDuringUnwindingIsOnlyReported)
         },
         Error);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: surface is still locked\n");
-}
-
-// The console keeps its picture in memory the display owns: the surface
-// must work in that memory and leave it to its owner.
-TEST(Surface, OverBorrowedPixels)
-{
-    std::vector<uint32_t> memory(5 * 3 + 1, 0);
-    memory.back() = 0x5a5a5a5au;   // just past the picture
-    {
-        Surface surface(5, 3, demo_format(), memory.data());
-        EXPECT_EQ(surface.pitch(), 20);
-        EXPECT_EQ(surface.lock(), memory.data());
-        surface.unlock();
-        Surface source(5, 3, demo_format());
-        auto *words = static_cast<uint32_t *>(source.lock());
-        for (int i = 0; i < 15; i++)
-            words[i] = 0xff000000u | static_cast<uint32_t>(i * 0x10203);
-        source.unlock();
-        source.copy(surface);
-    }
-    for (int i = 0; i < 15; i++)
-        EXPECT_EQ(memory[i], 0xff000000u | static_cast<uint32_t>(i * 0x10203)) << i;
-    EXPECT_EQ(memory.back(), 0x5a5a5a5au);
-    EXPECT_EQ(message_of([] {
-                  uint32_t pixel = 0;
-                  Surface surface(0, 1, demo_format(), &pixel);
-              }),
-              "zero surface size");
 }
 
 TEST(Surface, CopyWithEqualFormatsKeepsEveryBit)

@@ -16,7 +16,8 @@ public:
     static std::unique_ptr<Output> open(Display *display, int screen, int width, int height,
                                         int mode_width, int mode_height, const Format &format);
     ~DirectScreen() override;
-    void present(const void *pixels, int width, int height, int pitch, const Format &format) override;
+    Frame acquire() override { return picture->frame(); }
+    void present(const Frame &frame) override;
     bool key(bool may_wait) override;
 
 private:
@@ -26,6 +27,10 @@ private:
     int screen = 0;
     XDGADevice *device = nullptr;
     Format format;
+    // The console's picture, converted into video memory by every present().
+    std::unique_ptr<PlainFrameMemory> picture;
+    int width = 0, height = 0;
+    Format picture_format;
     int event_base = 0;
     int x = 0, y = 0;
     bool key_released = false;
@@ -63,6 +68,10 @@ std::unique_ptr<Output> DirectScreen::open(Display *display, int screen, int wid
     direct->screen = screen;
     direct->device = device;
     direct->format = format;
+    direct->picture = std::make_unique<PlainFrameMemory>(width, height, format);
+    direct->width = width;
+    direct->height = height;
+    direct->picture_format = format;
     int error_base = 0;
     XDGAQueryExtension(display, &direct->event_base, &error_base);
     direct->x = (mode_width - width) / 2;
@@ -84,11 +93,11 @@ DirectScreen::~DirectScreen()
     XSync(display, False);
 }
 
-void DirectScreen::present(const void *pixels, int width, int height, int pitch, const Format &source)
+void DirectScreen::present(const Frame &frame)
 {
     unsigned char *target = device->data + static_cast<size_t>(y) * device->mode.bytesPerScanline +
                    static_cast<size_t>(x) * (device->mode.bitsPerPixel / 8);
-    convert_picture(pixels, width, height, pitch, source, Palette(), target, width, height,
+    convert_picture(frame.pixels, width, height, frame.pitch, picture_format, Palette(), target, width, height,
                     device->mode.bytesPerScanline, format);
     XDGASync(display, screen);
     // What the sync read from the server.

@@ -32,11 +32,8 @@ public:
     // Puts the original mode back; the output must not be used after it.
     void restore();
 
-    void present(const void *pixels, int width, int height, int pitch, const Format &format) override
-    {
-        output->present(pixels, width, height, pitch, format);
-    }
-    void *free_picture_memory() override { return output->free_picture_memory(); }
+    Frame acquire() override { return output->acquire(); }
+    void present(const Frame &frame) override { output->present(frame); }
     bool key(bool may_wait) override { return output->key(may_wait); }
 
 private:

@@ -156,35 +156,27 @@ void X11Image::allocate_plain(Buffer &buffer, int w, int h)
     buffer.shared = false;
 }
 
-void *X11Image::free_picture_memory(int width, int height, const Format &source_format)
+bool X11Image::make_pictures(int width, int height, const Format &source_format)
 {
-    if (!pictures[0].image) {
-        if (pictures_refused || !shm_usable || source_format != format ||
-            !allocate_shared(pictures[0], width, height)) {
-            pictures_refused = true;
-            return nullptr;
-        }
-        // The console's rows lie exactly width × bytes apart.
-        if (pictures[0].image->bits_per_pixel != format.bits() ||
-            pictures[0].image->bytes_per_line != width * format.bytes()) {
-            release(pictures[0]);
-            pictures_refused = true;
-            return nullptr;
-        }
-        // Without a second one, each frame waits for the server to read the first.
-        (void)allocate_shared(pictures[1], width, height);
+    if (!shm_usable || source_format != format || !allocate_shared(pictures[0], width, height))
+        return false;
+    // The console's rows lie exactly width × bytes apart.
+    if (pictures[0].image->bits_per_pixel != format.bits() ||
+        pictures[0].image->bytes_per_line != width * format.bytes()) {
+        release(pictures[0]);
+        return false;
     }
-    Buffer &free = pictures[pictures[1].image && last_picture == 0 ? 1 : 0];
-    wait_until_read(free);
-    return free.image->data;
+    // Without a second one, each frame waits for the server to read the first.
+    (void)allocate_shared(pictures[1], width, height);
+    return true;
 }
 
-int X11Image::picture_index(const void *pixels) const
+Frame X11Image::free_picture()
 {
-    for (int i = 0; i < 2; i++)
-        if (pictures[i].image && pixels == pictures[i].image->data)
-            return i;
-    return -1;
+    const int index = pictures[1].image && last_picture == 0 ? 1 : 0;
+    Buffer &free = pictures[index];
+    wait_until_read(free);
+    return Frame{free.image->data, free.image->bytes_per_line, index};
 }
 
 void X11Image::wait_until_read(Buffer &buffer)
@@ -257,11 +249,10 @@ X11Image::Buffer &X11Image::next_working(int w, int h)
 }
 
 void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int height, int pitch,
-                    const Format &source_format, int x, int y, int w, int h)
+                    const Format &source_format, int in_picture, int x, int y, int w, int h)
 {
     last_x = x;
     last_y = y;
-    int in_picture = picture_index(pixels);
     if (in_picture >= 0)
         last_picture = in_picture;
     if (in_picture >= 0 && w == width && h == height) {

@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include "output.h"
 #include "platform/format.h"
 
 // Puts console pictures into an X drawable: through a shared memory segment
@@ -21,25 +22,30 @@ public:
     X11Image(const X11Image &) = delete;
     X11Image &operator=(const X11Image &) = delete;
 
-    // Shows the picture in the rectangle (x, y, w, h) of the drawable. A
-    // picture that lies in the shared picture memory, shown at its size, is
-    // only sent: the server may go on reading it after this returns, and
-    // free_picture_memory() waits for that. Any other picture is converted
-    // or scaled into one of two shared images, filled in turn, which the
-    // server reads while the next frame fills the other; without shared
-    // memory it is put with XPutImage and taken before this returns.
+    // Shared memory for the console's pictures, width × height in the
+    // display's format with rows width × bytes apart: two images the server
+    // reads in turn (one where a second cannot be had). False, and nothing
+    // made, when the server cannot attach shared memory, the format is
+    // another or the server's rows would lie differently.
+    bool make_pictures(int width, int height, const Format &format);
+    // The picture image the server has finished reading, as a frame whose
+    // buffer is its index: the one not shown last, so the next frame can be
+    // filled while the server reads the last. Needs make_pictures().
+    Frame free_picture();
+
+    // Shows the picture in the rectangle (x, y, w, h) of the drawable.
+    // `picture` is the index of the picture image it lies in, or -1. One in
+    // a picture image shown at its size is only sent: the server may go on
+    // reading it after this returns, and free_picture() waits for that. Any
+    // other picture is converted or scaled into one of two shared images,
+    // filled in turn, which the server reads while the next frame fills the
+    // other; without shared memory it is put with XPutImage and taken before
+    // this returns.
     void show(Drawable drawable, GC gc, const void *pixels, int width, int height, int pitch,
-              const Format &format, int x, int y, int w, int h);
+              const Format &format, int picture, int x, int y, int w, int h);
     // Puts the last shown picture again, e.g. after an Expose.
     void repaint(Drawable drawable, GC gc);
 
-    // Shared memory for a picture of width × height in the display's format,
-    // rows width × bytes apart, that the server has finished reading: the one
-    // of two that was not shown last, so the next frame can be filled while
-    // the server reads the last. Until a show(), it is the same memory again.
-    // Null when the server cannot attach shared memory or the format is
-    // another; then it stays null.
-    void *free_picture_memory(int width, int height, const Format &format);
     // Takes note of an event that ends a put; any other event is ignored.
     void note_event(const XEvent &event);
 
@@ -64,7 +70,6 @@ private:
     void put_unwaited(Drawable drawable, GC gc, Buffer &buffer);
     // Returns once the server is done reading the buffer; other events stay queued.
     void wait_until_read(Buffer &buffer);
-    int picture_index(const void *pixels) const;
     // The image a converted or scaled picture of w × h goes into next, free
     // to be written.
     Buffer &next_working(int w, int h);
@@ -82,11 +87,10 @@ private:
     Buffer working[2];
     int working_next = 0;           // which of the two is filled next
     bool working_single = false;    // a second shared one could not be made
-    // The console's own picture when it lives here: the first, and a second
+    // The console's pictures when they live here: the first, and a second
     // one for the next frame while the server reads the first.
     Buffer pictures[2];
     int last_picture = -1;          // which of the two was shown last
-    bool pictures_refused = false;  // none can be had: stop asking
     int completion_type = -1;       // the event type that tells a put has ended
 
     XImage *direct = nullptr;   // header over the console's own pixels

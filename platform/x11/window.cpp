@@ -83,7 +83,6 @@ void X11Window::create(const char *title, int scale)
     window = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(window_width),
                            static_cast<unsigned>(window_height), 0, depth, InputOutput, visual, mask, &attributes);
     name_window_in_errors(window);
-    offers_memory = placement.width == console_width && placement.height == console_height;
     set_properties(title);
     if (managed_fullscreen)
         ask_for_fullscreen(display, window);
@@ -112,6 +111,12 @@ void X11Window::create(const char *title, int scale)
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         XSync(display, False);
     }
+    // Where the picture is shown at its own size, the console fills the
+    // server's shared memory itself and a frame costs no copy.
+    shared_pictures = placement.width == console_width && placement.height == console_height &&
+                      image->make_pictures(console_width, console_height, console_format);
+    if (!shared_pictures)
+        plain_picture = std::make_unique<PlainFrameMemory>(console_width, console_height, console_format);
 }
 
 void X11Window::set_properties(const char *title)
@@ -185,9 +190,10 @@ void X11Window::end_as_destroyed()
 
 void X11Window::show_last_picture()
 {
-    if (pixels)
-        image->show(window, gc, pixels, picture_width, picture_height, picture_pitch, picture_format,
-                    placement.x, placement.y, placement.width, placement.height);
+    if (shown.pixels)
+        image->show(window, gc, shown.pixels, console_width, console_height, shown.pitch, console_format,
+                    shared_pictures ? shown.buffer : -1, placement.x, placement.y, placement.width,
+                    placement.height);
 }
 
 void X11Window::handle_queued_events(bool act_on_close)
@@ -248,25 +254,19 @@ void X11Window::handle_queued_events(bool act_on_close)
         image->repaint(window, gc);
 }
 
-void X11Window::present(const void *pixels, int width, int height, int pitch, const Format &format)
+Frame X11Window::acquire()
+{
+    return shared_pictures ? image->free_picture() : plain_picture->frame();
+}
+
+void X11Window::present(const Frame &frame)
 {
     if (close_requested)
         end_by_close();
-    this->pixels = pixels;
-    picture_width = width;
-    picture_height = height;
-    picture_pitch = pitch;
-    picture_format = format;
+    shown = frame;
     show_last_picture();
     // What show() read from the server while it waited.
     handle_queued_events(true);
-}
-
-void *X11Window::free_picture_memory()
-{
-    if (!offers_memory)
-        return nullptr;
-    return image->free_picture_memory(console_width, console_height, console_format);
 }
 
 bool X11Window::key(bool may_wait)

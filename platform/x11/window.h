@@ -40,8 +40,8 @@ public:
     X11Window(const X11Window &) = delete;
     X11Window &operator=(const X11Window &) = delete;
 
-    void present(const void *pixels, int width, int height, int pitch, const Format &format) override;
-    void *free_picture_memory() override;
+    Frame acquire() override;
+    void present(const Frame &frame) override;
     bool key(bool may_wait) override;
 
 private:
@@ -65,17 +65,16 @@ private:
     int screen_width = 0, screen_height = 0;
     int window_width = 0, window_height = 0;
     Placement placement;
-    // The console may keep its picture in the image's shared memory: only
-    // where it is shown at its own size, as it was when the window opened.
-    bool offers_memory = false;
+    // The console's frames lie in the image's shared pictures where the
+    // window opened at the picture's own size and the server takes them;
+    // else in plain memory that every present() scales from.
+    bool shared_pictures = false;
+    std::unique_ptr<PlainFrameMemory> plain_picture;
     bool key_seen = false;
     bool close_requested = false;
     long last_check = -1;   // coarse clock tick of the last look at the connection
 
-    // The last presented picture: the console's own storage (perhaps in the
-    // image's shared memory), which the console leaves alone until the next
-    // present, so a resized window can be redrawn from it.
-    const void *pixels = nullptr;
-    int picture_width = 0, picture_height = 0, picture_pitch = 0;
-    Format picture_format;
+    // The last presented frame, which the console leaves alone until it is
+    // lent again, so a resized window can be redrawn from it.
+    Frame shown;
 };

@@ -14,7 +14,7 @@ public:
     // Reads the option files and PTC_OPTIONS; throws Error for a file that
     // cannot be read or is no file, and for a known option's bad value.
     Console();
-    ~Console() noexcept(false) override;
+    ~Console() override;
 
     Console(const Console &) = delete;
     Console &operator=(const Console &) = delete;
@@ -46,5 +46,7 @@ public:
 
 private:
     struct State;
+    State &opened() const;
+    void take_writable_frame(bool keep);
     std::unique_ptr<State> state;
 };

@@ -9,7 +9,7 @@
 // Anything a picture can be copied onto: a memory surface or the console.
 class BaseSurface {
 public:
-    virtual ~BaseSurface() noexcept(false) = default;
+    virtual ~BaseSurface() = default;
 
     // Pixel access bracket. lock() gives pixel (0, 0); rows are pitch() bytes apart.
     virtual void *lock() = 0;
@@ -36,13 +36,11 @@ public:
 class Surface : public BaseSurface {
 public:
     Surface(int width, int height, const Format &format);
-    // Over cleared pixels that someone else owns and keeps for as long as
-    // the surface lives, rows width × bytes apart (the console's picture
-    // where the display can take it without a copy).
-    Surface(int width, int height, const Format &format, void *pixels);
-    // Destroying a locked surface is an error ("surface is still locked");
-    // while another error unwinds the stack it is only reported.
-    ~Surface() noexcept(false) override;
+    // Destroying a locked surface is an error: it prints "error: surface is
+    // still locked" and ends the process with status 1, as an Error reaching
+    // the program's report would, but without throwing from a destructor.
+    // While another error unwinds the stack it only prints the line.
+    ~Surface() override;
 
     Surface(const Surface &) = delete;
     Surface &operator=(const Surface &) = delete;
@@ -67,7 +65,7 @@ private:
     // picture. One that fails on the way calls nothing, and the surface then
     // still reads as all 0.
     friend class Image;
-    uint8_t *unwritten_pixels() { return unwritten_ ? pixels_ : nullptr; }
+    uint8_t *unwritten_pixels() { return unwritten_ ? pixels_.get() : nullptr; }
     void filled() { unwritten_ = false; }
 
     // Most surfaces are filled whole right after they are made, so their
@@ -77,8 +75,7 @@ private:
     int width_, height_, pitch_;
     Format format_;
     Palette palette_;
-    std::unique_ptr<uint8_t[]> owned_;
-    uint8_t *pixels_ = nullptr;
+    std::unique_ptr<uint8_t[]> pixels_;
     bool locked_ = false;
     bool unwritten_ = true; // reads as 0; the memory is not cleared yet
 };
