@@ -98,7 +98,8 @@ void X11Window::create(const char *title, int scale)
     // or itself stopped): then the run plays unseen, and the Expose of a
     // later map brings the picture.
     XMapRaised(display, window);
-    bool mapped = wait_until_mapped(display, window, map_wait_ms);
+    on_screen = wait_until_mapped(display, window, map_wait_ms);
+    bool mapped = on_screen;
     if (mode.over_switched_mode) {
         // Keys come to us wherever the pointer is; the pointer stays inside, so
         // the viewport does not pan across a larger virtual screen.
@@ -198,7 +199,7 @@ void X11Window::show_last_picture()
 
 void X11Window::handle_queued_events(bool act_on_close)
 {
-    bool resized = false, exposed = false;
+    bool resized = false, exposed = false, shown_late = false;
     int key_event = mode.over_switched_mode ? KeyRelease : KeyPress;
     while (XQLength(display) > 0) {
         XEvent event;
@@ -231,6 +232,12 @@ void X11Window::handle_queued_events(bool act_on_close)
         case MappingNotify:
             XRefreshKeyboardMapping(&event.xmapping);
             break;
+        case MapNotify:
+            if (event.xmap.window == window && !on_screen) {
+                on_screen = true;
+                shown_late = true;
+            }
+            break;
         default:
             image->note_event(event);
             break;
@@ -250,6 +257,11 @@ void X11Window::handle_queued_events(bool act_on_close)
             exposed = false;
         }
     }
+    if (shown_late) {
+        // Nothing was put while it was off screen: the latest frame, not the last put.
+        show_last_picture();
+        exposed = false;
+    }
     if (exposed)
         image->repaint(window, gc);
 }
@@ -264,7 +276,15 @@ void X11Window::present(const Frame &frame)
     if (close_requested)
         end_by_close();
     shown = frame;
-    show_last_picture();
+    if (on_screen) {
+        show_last_picture();
+    } else {
+        // Never shown yet: nothing is sent, which would only slow a window
+        // manager that is still busy mapping it. A round trip still paces the
+        // run by the server, as a put would, so it does not starve the two of
+        // them, and brings the map when it comes.
+        XSync(display, False);
+    }
     // What show() read from the server while it waited.
     handle_queued_events(true);
 }
