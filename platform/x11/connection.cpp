@@ -103,10 +103,6 @@ int bits_per_pixel_for(Display *display, int depth)
     return bits;
 }
 
-} // namespace
-
-namespace {
-
 // What XOpenDisplay wrote to standard error: a server that refuses the
 // connection (a wrong or missing authority cookie, no room for another
 // client) has its reason written there by the library, on lines of its own.
