@@ -139,15 +139,21 @@ wait_pid "$second" 10
 [ "$status" -le 1 ] || fail "the run after a killed one: status $status: $(cat "$work/err2")"
 expect_mode_back "a run started as the first was killed"
 
-echo "-- no descriptor left for a watcher: no switch, a window"
-# One descriptor left: the connection takes it, and the watcher's socket pair cannot be made.
-"$frames" 320 200 --spare-descriptors 1 >"$work/out" 2>"$work/err" &
-pid=$!
-window="$(find_window)" || fail "no window without a watcher: $(cat "$work/err")"
-[ "$("$probe" mode)" = "$original" ] || fail "the mode was switched without a watcher"
-xdotool windowfocus --sync "$window" key a
-wait_pid "$pid" 10
-[ "$status" -eq 0 ] || fail "the unwatched window ended with status $status: $(cat "$work/err")"
+# The sanitizers' own checks need descriptors (a pipe to probe memory), so
+# a sanitized build cannot run with none to spare.
+if ldd "$frames" | grep -q 'libasan\|libubsan'; then
+    echo "-- (no descriptor left for a watcher: not with a sanitized build)"
+else
+    echo "-- no descriptor left for a watcher: no switch, a window"
+    # One descriptor left: the connection takes it, and the watcher's socket pair cannot be made.
+    "$frames" 320 200 --spare-descriptors 1 >"$work/out" 2>"$work/err" &
+    pid=$!
+    window="$(find_window)" || fail "no window without a watcher: $(cat "$work/err")"
+    [ "$("$probe" mode)" = "$original" ] || fail "the mode was switched without a watcher"
+    xdotool windowfocus --sync "$window" key a
+    wait_pid "$pid" 10
+    [ "$status" -eq 0 ] || fail "the unwatched window ended with status $status: $(cat "$work/err")"
+fi
 
 echo "-- an error in the middle of the run"
 start 320 200 --error-after 30
