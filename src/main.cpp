@@ -1,4 +1,5 @@
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "assets.h"
@@ -40,5 +41,7 @@ int main()
     } catch (const Error &error) {
         // Everything built so far is destroyed by now: the display is closed.
         error.report();
+    } catch (const std::bad_alloc &) {
+        Error("out of memory").report();
     }
 }

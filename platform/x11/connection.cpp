@@ -1,12 +1,16 @@
 #include "x11/connection.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
@@ -99,13 +103,101 @@ int bits_per_pixel_for(Display *display, int depth)
     return bits;
 }
 
+// What XOpenDisplay wrote to standard error: a server that refuses the
+// connection (a wrong or missing authority cookie, no room for another
+// client) has its reason written there by the library, on lines of its own.
+// Anything written by a connection that succeeds is passed on unchanged.
+struct OpenedDisplay {
+    Display *display = nullptr;
+    std::string said;
+};
+
+// Points standard error at a new pipe: its read end, and in `saved` where
+// standard error went; -1 when that cannot be done (no descriptors left, or
+// standard error closed, where the pipe could take its place).
+int divert_stderr(int &saved)
+{
+    int ends[2];
+    saved = -1;
+    if (fcntl(2, F_GETFD) < 0 || pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return -1;
+    if (ends[0] > 2 && ends[1] > 2) {
+        std::fflush(stderr);
+        saved = fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (saved >= 0 && dup2(ends[1], 2) == 2) {
+            close(ends[1]);
+            return ends[0];
+        }
+        if (saved >= 0)
+            close(saved);
+        saved = -1;
+    }
+    close(ends[0]);
+    close(ends[1]);
+    return -1;
+}
+
+OpenedDisplay open_capturing_stderr()
+{
+    OpenedDisplay opened;
+    int saved = -1;
+    int said = divert_stderr(saved);
+    opened.display = XOpenDisplay(nullptr);
+    if (said < 0)
+        return opened;
+    dup2(saved, 2);
+    close(saved);
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(said, buffer, sizeof buffer)) > 0)
+        opened.said.append(buffer, static_cast<size_t>(got));
+    close(said);
+    return opened;
+}
+
+// The library's lines as one clause: control characters and line breaks
+// would break the one-line message.
+std::string one_line(const std::string &text)
+{
+    std::string line;
+    bool gap = false;
+    for (unsigned char c : text) {
+        if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
+            gap = !line.empty();
+            continue;
+        }
+        if (gap)
+            line += ' ';
+        gap = false;
+        if (c < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            line += escaped;
+        } else {
+            line += static_cast<char>(c);
+        }
+        if (line.size() > 300)
+            break;
+    }
+    return line;
+}
+
 } // namespace
 
 DisplayConnection open_display()
 {
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        throw Error("Cannot open X display");
+    OpenedDisplay opened = open_capturing_stderr();
+    Display *display = opened.display;
+    if (display && !opened.said.empty())
+        (void)!write(2, opened.said.data(), opened.said.size());
+    if (!display) {
+        std::string reason = one_line(opened.said);
+        if (reason.empty())
+            throw Error("Cannot open X display");
+        const char *name = XDisplayName(nullptr);
+        throw Error(std::string("Cannot open X display ") + name + ": the server refused the connection (" +
+                    reason + ")");
+    }
     XSetIOErrorHandler(lost_display);
     XSetErrorHandler(refused_request);
     for (ExtensionName &extension : extension_names) {
@@ -140,22 +232,52 @@ void end_as_window_destroyed()
     end_with("the window was destroyed by another program");
 }
 
-Format default_visual_format(Display *display, int screen)
+ScreenVisual choose_screen_visual(Display *display, int screen)
 {
-    Visual *visual = DefaultVisual(display, screen);
-    int depth = DefaultDepth(display, screen);
-    VisualDescription description;
-    description.visual_class = visual->c_class;
-    description.depth = depth;
-    description.bits_per_pixel = bits_per_pixel_for(display, depth);
-    description.red_mask = static_cast<uint32_t>(visual->red_mask);
-    description.green_mask = static_cast<uint32_t>(visual->green_mask);
-    description.blue_mask = static_cast<uint32_t>(visual->blue_mask);
+    XVisualInfo wanted;
+    std::memset(&wanted, 0, sizeof wanted);
+    wanted.screen = screen;
+    int count = 0;
+    XVisualInfo *infos = XGetVisualInfo(display, VisualScreenMask, &wanted, &count);
+    std::unique_ptr<XVisualInfo, int (*)(void *)> owned(infos, XFree);
+    Visual *default_visual = DefaultVisual(display, screen);
+    std::vector<VisualDescription> descriptions;
+    int default_index = -1;
+    for (int i = 0; i < count; i++) {
+        VisualDescription description;
+        description.visual_class = infos[i].c_class;
+        description.depth = infos[i].depth;
+        description.bits_per_pixel = bits_per_pixel_for(display, infos[i].depth);
+        description.red_mask = static_cast<uint32_t>(infos[i].red_mask);
+        description.green_mask = static_cast<uint32_t>(infos[i].green_mask);
+        description.blue_mask = static_cast<uint32_t>(infos[i].blue_mask);
+        if (infos[i].visual == default_visual)
+            default_index = static_cast<int>(descriptions.size());
+        descriptions.push_back(description);
+    }
+    if (default_index < 0) {
+        // Not listed (never seen): the default alone, as the screen describes it.
+        VisualDescription description;
+        description.visual_class = default_visual->c_class;
+        description.depth = DefaultDepth(display, screen);
+        description.bits_per_pixel = bits_per_pixel_for(display, description.depth);
+        description.red_mask = static_cast<uint32_t>(default_visual->red_mask);
+        description.green_mask = static_cast<uint32_t>(default_visual->green_mask);
+        description.blue_mask = static_cast<uint32_t>(default_visual->blue_mask);
+        descriptions.assign(1, description);
+        default_index = 0;
+        count = 0;
+    }
     std::string why;
-    Format format = display_format_for(description, why);
-    if (format.bits() == 0)
+    int chosen = choose_visual(descriptions, default_index, why);
+    if (chosen < 0)
         throw Error(why);
-    return format;
+    ScreenVisual shown;
+    shown.is_default = count == 0 || infos[chosen].visual == default_visual;
+    shown.visual = count == 0 ? default_visual : infos[chosen].visual;
+    shown.depth = descriptions[static_cast<size_t>(chosen)].depth;
+    shown.format = display_format_for(descriptions[static_cast<size_t>(chosen)], why);
+    return shown;
 }
 
 void set_utf8_title(Display *display, Window window, const char *title)
@@ -166,19 +288,30 @@ void set_utf8_title(Display *display, Window window, const char *title)
                         reinterpret_cast<const unsigned char *>(title), static_cast<int>(std::strlen(title)));
 }
 
-void wait_until_mapped(Display *display, Window window)
+bool wait_until_mapped(Display *display, Window window, int timeout_ms)
 {
-    XEvent event;
-    XIfEvent(display, &event,
-             [](Display *, XEvent *event, XPointer window) {
-                 Window wanted = *reinterpret_cast<Window *>(window);
-                 return static_cast<Bool>((event->type == MapNotify && event->xmap.window == wanted) ||
-                                          (event->type == DestroyNotify &&
-                                           event->xdestroywindow.window == wanted));
-             },
-             reinterpret_cast<XPointer>(&window));
-    if (event.type == DestroyNotify)
-        end_as_window_destroyed();
+    auto mapped_or_destroyed = [](Display *, XEvent *event, XPointer window) {
+        Window wanted = *reinterpret_cast<Window *>(window);
+        return static_cast<Bool>((event->type == MapNotify && event->xmap.window == wanted) ||
+                                 (event->type == DestroyNotify && event->xdestroywindow.window == wanted));
+    };
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        XEvent event;
+        if (XCheckIfEvent(display, &event, mapped_or_destroyed, reinterpret_cast<XPointer>(&window))) {
+            if (event.type == DestroyNotify)
+                end_as_window_destroyed();
+            return true;
+        }
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long waited = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+        if (waited >= timeout_ms)
+            return false;
+        // Other events stay queued for the window to handle later.
+        events_arrived(display, static_cast<int>(timeout_ms - waited));
+    }
 }
 
 bool is_close_request(Display *display, const XEvent &event)

@@ -32,17 +32,25 @@ bool failed_quietly(Display *display, const std::function<void()> &requests);
 // destroyed by another program".
 [[noreturn]] void end_as_window_destroyed();
 
-// The pixel format to write for the screen's default visual; an Error names
-// the visual and the reason when it cannot be shown.
-Format default_visual_format(Display *display, int screen);
+// The visual a window shows pictures with, and the pixel format to write
+// for it: the screen's default one, or a TrueColor one where the default
+// cannot be shown (choose_visual). An Error names the default visual and the
+// reason when none can.
+struct ScreenVisual {
+    Visual *visual = nullptr;
+    int depth = 0;
+    Format format;
+    bool is_default = true;   // else a window needs a colormap of its own
+};
+ScreenVisual choose_screen_visual(Display *display, int screen);
 
 // The title as both the old WM_NAME and the UTF-8 _NET_WM_NAME, which
 // window managers prefer.
 void set_utf8_title(Display *display, Window window, const char *title);
 
-// Frames put before a window is on screen would be lost. A window destroyed
-// meanwhile ends the process (end_as_window_destroyed).
-void wait_until_mapped(Display *display, Window window);
+// Waits at most `timeout_ms` for the window to be mapped: whether it was. A
+// window destroyed meanwhile ends the process (end_as_window_destroyed).
+bool wait_until_mapped(Display *display, Window window, int timeout_ms);
 
 // How long an output's key() may sleep on the connection when nothing was
 // presented since the last poll: a program waiting for a key then sleeps

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -23,7 +24,7 @@ namespace {
 class FullScreen : public Output {
 public:
     FullScreen(DisplayConnection connection, int screen, const XF86VidModeModeInfo &original, int viewport_x,
-               int viewport_y);
+               int viewport_y, std::unique_ptr<ModeGuard> guard);
     ~FullScreen() override;
 
     bool switch_to(XF86VidModeModeInfo &mode);
@@ -49,9 +50,9 @@ private:
 };
 
 FullScreen::FullScreen(DisplayConnection connection, int screen, const XF86VidModeModeInfo &original,
-                       int viewport_x, int viewport_y)
+                       int viewport_x, int viewport_y, std::unique_ptr<ModeGuard> guard)
     : connection(std::move(connection)), display(this->connection.get()), screen(screen), original(original),
-      viewport_x(viewport_x), viewport_y(viewport_y)
+      viewport_x(viewport_x), viewport_y(viewport_y), guard(std::move(guard))
 {
 }
 
@@ -75,8 +76,10 @@ void FullScreen::restore()
 
 bool FullScreen::switch_to(XF86VidModeModeInfo &mode)
 {
-    // Watch before switching, so no way out leaves the new mode behind.
-    guard = std::make_unique<ModeGuard>(DisplayString(display), screen, original, viewport_x, viewport_y);
+    // Watched before switching, so no way out leaves the new mode behind;
+    // unwatched, never switched.
+    if (!guard || !guard->arm(original, viewport_x, viewport_y))
+        return false;
     if (!XF86VidModeSwitchToMode(display, screen, &mode)) {
         guard.reset();
         return false;
@@ -132,7 +135,7 @@ std::unique_ptr<Output> open_fullscreen_output(const DisplayConnection &connecti
         !XDGAQueryExtension(display, &dga_event, &dga_error) ||
         !XF86VidModeQueryExtension(display, &vm_event, &vm_error))
         return nullptr;
-    Format format = default_visual_format(display, screen);
+    ScreenVisual shown = choose_screen_visual(display, screen);
 
     int count = 0;
     XF86VidModeModeInfo **modes = nullptr;
@@ -142,19 +145,37 @@ std::unique_ptr<Output> open_fullscreen_output(const DisplayConnection &connecti
     for (int i = 0; i < count; i++)
         sizes.push_back({modes[i]->hdisplay, modes[i]->vdisplay});
     int chosen = choose_mode(sizes, width, height, options.dga_pedantic);
+    if (chosen < 0) {
+        XFree(modes);
+        return nullptr;   // no fitting mode: a window it is, on the same connection
+    }
+    // The screen's mode is held for this run before it is read as the one to
+    // put back: another run's switched mode is never taken for the original.
+    auto guard = std::make_unique<ModeGuard>(DisplayString(display), screen);
+    if (guard->state() == ModeGuard::taken) {
+        XFree(modes);
+        throw Error(std::string("the video mode of display ") + DisplayString(display) +
+                    " is switched by another full-screen run; start this one when that one ends");
+    }
     XF86VidModeModeInfo original = current_mode(display, screen, modes, count);
     int viewport_x = 0, viewport_y = 0;
     XF86VidModeGetViewPort(display, screen, &viewport_x, &viewport_y);
 
-    auto fullscreen = std::make_unique<FullScreen>(connection, screen, original, viewport_x, viewport_y);
-    bool switched = chosen >= 0 && fullscreen->switch_to(*modes[chosen]);
-    int mode_width = chosen >= 0 ? modes[chosen]->hdisplay : 0;
-    int mode_height = chosen >= 0 ? modes[chosen]->vdisplay : 0;
+    // Without a watcher (no process or descriptor left for it) the mode is not
+    // switched: a window it is, as where the extensions are missing.
+    auto fullscreen =
+        std::make_unique<FullScreen>(connection, screen, original, viewport_x, viewport_y, std::move(guard));
+    bool switched = fullscreen->switch_to(*modes[chosen]);
+    int mode_width = modes[chosen]->hdisplay;
+    int mode_height = modes[chosen]->vdisplay;
     XFree(modes);
     if (!switched)
-        return nullptr;   // no fitting mode: a window it is, on the same connection
+        return nullptr;
 
-    std::unique_ptr<Output> output = open_dga_screen(display, screen, width, height, mode_width, mode_height, format);
+    // Video memory holds pixels of the default visual only.
+    std::unique_ptr<Output> output;
+    if (shown.is_default)
+        output = open_dga_screen(display, screen, width, height, mode_width, mode_height, shown.format);
     if (!output) {
         WindowMode mode{true, mode_width, mode_height};
         FullScreen *owner = fullscreen.get();

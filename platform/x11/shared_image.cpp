@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "platform/error.h"
@@ -102,8 +104,12 @@ bool X11Image::allocate_shared(Buffer &buffer, int w, int h)
         return false;
     }
     segment.shmaddr = static_cast<char *>(shmat(segment.shmid, nullptr, 0));
+    // Marked for removal at once, before the server is asked for anything:
+    // it goes away with its last attachment, so no kill of this process and
+    // no server that freezes or dies during the attach can leave it behind.
+    // Linux still lets the server attach a segment so marked while we hold it.
+    shmctl(segment.shmid, IPC_RMID, nullptr);
     if (segment.shmaddr == reinterpret_cast<char *>(-1)) {
-        shmctl(segment.shmid, IPC_RMID, nullptr);
         XDestroyImage(candidate);
         segment = XShmSegmentInfo{};
         return false;
@@ -116,8 +122,6 @@ bool X11Image::allocate_shared(Buffer &buffer, int w, int h)
     // wait for it here.
     Status attached = False;
     bool refused = failed_quietly(display, [&] { attached = XShmAttach(display, &segment); });
-    // Attached or not, the segment goes away once the last user detaches.
-    shmctl(segment.shmid, IPC_RMID, nullptr);
     if (!attached || refused) {
         // The server holds nothing of it: detach locally only.
         shmdt(segment.shmaddr);
@@ -136,7 +140,13 @@ void X11Image::allocate_plain(Buffer &buffer, int w, int h)
     XImage *candidate = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
     if (!candidate)
         throw Error("could not allocate the window's image");
-    buffer.plain.assign(static_cast<size_t>(candidate->bytes_per_line) * h, 0);
+    try {
+        buffer.plain.assign(static_cast<size_t>(candidate->bytes_per_line) * h, 0);
+    } catch (const std::bad_alloc &) {
+        XDestroyImage(candidate);
+        throw Error("could not allocate the window's image (" + std::to_string(w) + "x" + std::to_string(h) +
+                    " pixels): not enough memory");
+    }
     candidate->data = buffer.plain.data();
     if (swap_bytes) {
         // Written in our byte order; Xlib swaps it for the server.

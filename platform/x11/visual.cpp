@@ -37,3 +37,29 @@ Format display_format_for(const VisualDescription &visual, std::string &why)
     why.clear();
     return format;
 }
+
+int choose_visual(const std::vector<VisualDescription> &visuals, int default_index, std::string &why)
+{
+    std::string default_why;
+    const VisualDescription &screen_default = visuals.at(static_cast<size_t>(default_index));
+    if (display_format_for(screen_default, default_why).bits() != 0) {
+        why.clear();
+        return default_index;
+    }
+    int best = -1;
+    for (int i = 0; i < static_cast<int>(visuals.size()); i++) {
+        std::string unused;
+        if (display_format_for(visuals[i], unused).bits() == 0)
+            continue;
+        if (best < 0) {
+            best = i;
+            continue;
+        }
+        bool default_depth = visuals[i].depth == screen_default.depth;
+        bool best_default_depth = visuals[best].depth == screen_default.depth;
+        if (default_depth != best_default_depth ? default_depth : visuals[i].depth > visuals[best].depth)
+            best = i;
+    }
+    why = best < 0 ? default_why : "";
+    return best;
+}

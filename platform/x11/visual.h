@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/format.h"
 
@@ -30,3 +31,11 @@ const char *visual_class_name(int visual_class);
 // with `why` telling what is wrong, e.g.
 // "unsupported X visual: PseudoColor, depth 8 (only TrueColor can be shown)".
 Format display_format_for(const VisualDescription &visual, std::string &why);
+
+// Which of a screen's visuals to show pictures with: the default one
+// (`visuals[default_index]`) where it can be shown; else, as on a screen
+// whose default is DirectColor or StaticGray but that offers TrueColor too,
+// a TrueColor one that can: of the default depth where there is one, else
+// the deepest, the first listed among equals. -1 when none can, with `why`
+// telling what is wrong with the default.
+int choose_visual(const std::vector<VisualDescription> &visuals, int default_index, std::string &why);

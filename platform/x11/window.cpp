@@ -13,6 +13,13 @@
 #include "x11/desktop.h"
 #include "x11/shared_image.h"
 
+namespace {
+
+// How long a new window may take to appear before the run plays without it.
+constexpr int map_wait_ms = 1500;
+
+} // namespace
+
 X11Window::X11Window(DisplayConnection display, const char *title, int width, int height, const Format &format,
                      int scale, const WindowMode &mode, std::function<void()> before_exit)
     : connection(std::move(display)), display(connection.get()), mode(mode), before_exit(std::move(before_exit)),
@@ -24,9 +31,10 @@ X11Window::X11Window(DisplayConnection display, const char *title, int width, in
 void X11Window::create(const char *title, int scale)
 {
     int screen = DefaultScreen(display);
-    Visual *visual = DefaultVisual(display, screen);
-    int depth = DefaultDepth(display, screen);
-    Format format = default_visual_format(display, screen);
+    ScreenVisual shown = choose_screen_visual(display, screen);
+    Visual *visual = shown.visual;
+    int depth = shown.depth;
+    Format format = shown.format;
     screen_width = DisplayWidth(display, screen);
     screen_height = DisplayHeight(display, screen);
 
@@ -36,6 +44,15 @@ void X11Window::create(const char *title, int scale)
     attributes.border_pixel = BlackPixel(display, screen);
     attributes.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask;
     unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
+    if (!shown.is_default) {
+        // A visual other than the root's needs a colormap of its own, and
+        // pixels of its own: TrueColor black is 0.
+        colormap = XCreateColormap(display, RootWindow(display, screen), visual, AllocNone);
+        attributes.colormap = colormap;
+        attributes.background_pixel = 0;
+        attributes.border_pixel = 0;
+        mask |= CWColormap;
+    }
     bool managed_fullscreen = false;
     if (mode.over_switched_mode) {
         window_width = mode.mode_width;
@@ -76,16 +93,21 @@ void X11Window::create(const char *title, int scale)
     XSetGraphicsExposures(display, gc, False);
     image = std::make_unique<X11Image>(display, visual, depth, format);
 
-    // Frames put before the window is on screen would be lost.
+    // Frames put before the window is on screen would be lost, but a window
+    // manager may keep it off screen for good (another desktop, iconified,
+    // or itself stopped): then the run plays unseen, and the Expose of a
+    // later map brings the picture.
     XMapRaised(display, window);
-    wait_until_mapped(display, window);
+    on_screen = wait_until_mapped(display, window, map_wait_ms);
+    bool mapped = on_screen;
     if (mode.over_switched_mode) {
         // Keys come to us wherever the pointer is; the pointer stays inside, so
         // the viewport does not pan across a larger virtual screen.
         XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
         XGrabPointer(display, window, True, 0, GrabModeAsync, GrabModeAsync, window, None, CurrentTime);
     }
-    if (mode.over_switched_mode || (mode.cover_screen && !managed_fullscreen)) {
+    // The focus can only go to a window on screen.
+    if (mapped && (mode.over_switched_mode || (mode.cover_screen && !managed_fullscreen))) {
         // No window manager gives a window it does not manage the keyboard.
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         XSync(display, False);
@@ -144,6 +166,8 @@ X11Window::~X11Window()
     }
     XFreeGC(display, gc);
     XDestroyWindow(display, window);
+    if (colormap)
+        XFreeColormap(display, colormap);
     // Whoever still holds the connection finds nothing of the window's unsent.
     XSync(display, False);
     name_window_in_errors(0);
@@ -175,7 +199,7 @@ void X11Window::show_last_picture()
 
 void X11Window::handle_queued_events(bool act_on_close)
 {
-    bool resized = false, exposed = false;
+    bool resized = false, exposed = false, shown_late = false;
     int key_event = mode.over_switched_mode ? KeyRelease : KeyPress;
     while (XQLength(display) > 0) {
         XEvent event;
@@ -208,6 +232,12 @@ void X11Window::handle_queued_events(bool act_on_close)
         case MappingNotify:
             XRefreshKeyboardMapping(&event.xmapping);
             break;
+        case MapNotify:
+            if (event.xmap.window == window && !on_screen) {
+                on_screen = true;
+                shown_late = true;
+            }
+            break;
         default:
             image->note_event(event);
             break;
@@ -227,6 +257,11 @@ void X11Window::handle_queued_events(bool act_on_close)
             exposed = false;
         }
     }
+    if (shown_late) {
+        // Nothing was put while it was off screen: the latest frame, not the last put.
+        show_last_picture();
+        exposed = false;
+    }
     if (exposed)
         image->repaint(window, gc);
 }
@@ -241,7 +276,15 @@ void X11Window::present(const Frame &frame)
     if (close_requested)
         end_by_close();
     shown = frame;
-    show_last_picture();
+    if (on_screen) {
+        show_last_picture();
+    } else {
+        // Never shown yet: nothing is sent, which would only slow a window
+        // manager that is still busy mapping it. A round trip still paces the
+        // run by the server, as a put would, so it does not starve the two of
+        // them, and brings the map when it comes.
+        XSync(display, False);
+    }
     // What show() read from the server while it waited.
     handle_queued_events(true);
 }

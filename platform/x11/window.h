@@ -57,6 +57,9 @@ private:
     WindowMode mode;
     std::function<void()> before_exit;
     Window window = 0;
+    Colormap colormap = 0;   // where the window's visual is not the root's
+    // Mapped at least once; until then frames are not sent (see map_wait_ms).
+    bool on_screen = true;
     GC gc = nullptr;
     std::unique_ptr<X11Image> image;
     int console_width, console_height;

@@ -1,6 +1,8 @@
 #!/bin/bash
 # How the program ends when there is no usable display: no X server at all,
-# a colour-mapped default visual, and a server that goes away mid-run.
+# and a server that goes away mid-run. (Xvfb offers a TrueColor visual at
+# every depth, so a screen with none to show pictures with is the unit
+# test's, visual_test.)
 source "$(dirname "$0")/lib.sh"
 : "${DORBO3:?}"
 
@@ -20,15 +22,6 @@ status=0
 [ "$status" -eq 0 ] || fail "headless run: exit status $status: $(cat "$work/err")"
 
 need Xvfb xdotool
-
-# A PseudoColor default visual cannot show true colour: a clear error.
-start_xvfb 640x480x8
-status=0
-timeout 20 "$helpers/present_frames" >"$work/out" 2>"$work/err" || status=$?
-[ "$status" -eq 1 ] || fail "exit status $status on a PseudoColor display"
-grep -q "^error: unsupported X visual: PseudoColor, depth 8" "$work/err" ||
-    fail "message on a PseudoColor display: $(cat "$work/err")"
-stop_xvfb
 
 # The server dies while frames are presented, and while the program waits
 # for a key: a one-line message and a failure status, never a hang.

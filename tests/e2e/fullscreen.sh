@@ -85,6 +85,76 @@ for sig in TERM INT HUP KILL; do
     expect_mode_back "SIG$sig"
 done
 
+echo "-- SIGKILL to the run's whole process group"
+setsid "$frames" 320 200 >"$work/out" 2>"$work/err" &
+pid=$!
+"$probe" wait 320x200 10 || fail "no switch to 320x200 (own group)"
+group="$(awk '{print $5}' "/proc/$pid/stat")"
+[ "$group" = "$pid" ] || fail "the run does not lead a process group of its own ($group)"
+kill -KILL -- "-$group"
+wait_pid "$pid" 10
+expect_mode_back "SIGKILL to the group"
+
+echo "-- timeout -s KILL, which kills the run and its group"
+timeout -s KILL 2 "$frames" 320 200 >"$work/out" 2>"$work/err" &
+pid=$!
+"$probe" wait 320x200 10 || fail "no switch to 320x200 (timeout)"
+wait_pid "$pid" 10
+[ "$status" -eq 137 ] || fail "timeout -s KILL: status $status"
+expect_mode_back "timeout -s KILL"
+
+echo "-- a second run while the first holds the switched mode: refused in one line"
+start 320 200
+first=$pid
+"$probe" wait 320x200 10 || fail "no switch to 320x200 (first run)"
+status=0
+timeout 20 "$frames" 320 200 >"$work/out2" 2>"$work/err2" || status=$?
+[ "$status" -eq 1 ] || fail "second run: exit status $status"
+[ "$(cat "$work/err2")" = "error: the video mode of display $DISPLAY is switched by another full-screen run; start this one when that one ends" ] ||
+    fail "second run: stderr: $(cat "$work/err2")"
+[ "$("$probe" mode)" = 320x200 ] || fail "the second run changed the first one's mode"
+kill -0 "$first" || fail "the first run did not survive the second"
+xdotool key a
+wait_pid "$first" 10
+[ "$status" -eq 0 ] || fail "the first run ended with status $status"
+expect_mode_back "two runs"
+
+echo "-- ... and one started as the first is killed: never left switched"
+start 320 200
+"$probe" wait 320x200 10 || fail "no switch to 320x200 (killed first run)"
+kill -KILL "$pid"
+"$frames" 320 200 >"$work/out2" 2>"$work/err2" &
+second=$!
+# Refused while the watcher still holds the mode, or on once it is back.
+for i in $(seq 100); do
+    kill -0 "$second" 2>/dev/null || break
+    [ "$("$probe" mode)" = 320x200 ] && [ -n "$(xdotool search --name '^Plinket & Dorbo$')" ] && break
+    sleep 0.1
+done
+if kill -0 "$second" 2>/dev/null; then
+    sleep 0.5
+    xdotool key a
+fi
+wait_pid "$second" 10
+[ "$status" -le 1 ] || fail "the run after a killed one: status $status: $(cat "$work/err2")"
+expect_mode_back "a run started as the first was killed"
+
+# The sanitizers' own checks need descriptors (a pipe to probe memory), so
+# a sanitized build cannot run with none to spare.
+if ldd "$frames" | grep -q 'libasan\|libubsan'; then
+    echo "-- (no descriptor left for a watcher: not with a sanitized build)"
+else
+    echo "-- no descriptor left for a watcher: no switch, a window"
+    # One descriptor left: the connection takes it, and the watcher's socket pair cannot be made.
+    "$frames" 320 200 --spare-descriptors 1 >"$work/out" 2>"$work/err" &
+    pid=$!
+    window="$(find_window)" || fail "no window without a watcher: $(cat "$work/err")"
+    [ "$("$probe" mode)" = "$original" ] || fail "the mode was switched without a watcher"
+    xdotool windowfocus --sync "$window" key a
+    wait_pid "$pid" 10
+    [ "$status" -eq 0 ] || fail "the unwatched window ended with status $status: $(cat "$work/err")"
+fi
+
 echo "-- an error in the middle of the run"
 start 320 200 --error-after 30
 wait_pid "$pid" 20

@@ -3,7 +3,13 @@
 //   fullscreen_frames WIDTH HEIGHT [--exact] [--error-after N]
 // --exact: leave out "dga pedantic init", so only a mode of exactly that size serves;
 // --error-after N: end through an Error after N frames, as a failing load would;
-// --terminate-after N: end in std::terminate after N frames.
+// --terminate-after N: end in std::terminate after N frames;
+// --spare-descriptors N: before the console opens, lower the open-file limit
+// so that only N descriptors are left, as in a process that has used them up.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +20,33 @@
 #include "platform/error.h"
 #include "platform/format.h"
 #include "platform/surface.h"
+
+namespace {
+
+void leave_descriptors(int spare)
+{
+    int highest = 2;
+    for (int fd = 0; fd < 4096; fd++)
+        if (fcntl(fd, F_GETFD) >= 0)
+            highest = fd;
+    // Free numbers below the highest open one are taken too, and kept.
+    while (true) {
+        int filler = open("/dev/null", O_RDONLY);
+        if (filler < 0 || filler > highest) {
+            if (filler >= 0)
+                close(filler);
+            break;
+        }
+    }
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(highest + 1 + spare);
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        std::perror("setrlimit");
+        std::exit(2);
+    }
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -31,6 +64,8 @@ int main(int argc, char **argv)
             error_after = std::atol(argv[++i]);
         else if (!std::strcmp(argv[i], "--terminate-after") && i + 1 < argc)
             terminate_after = std::atol(argv[++i]);
+        else if (!std::strcmp(argv[i], "--spare-descriptors") && i + 1 < argc)
+            leave_descriptors(std::atoi(argv[++i]));
     }
     try {
         Format format = rgb32();

@@ -6,7 +6,21 @@
   xlib_tool.py cursor-blank         exit 0 when the pointer shows nothing where
                                     it is now (every pixel of the cursor image
                                     transparent), 1 otherwise
+  xlib_tool.py resize-storm WINDOW-ID SECONDS
+                                    resizes the window to 320x200, 640x400 and
+                                    960x600 in turn, as fast as the server
+                                    takes it, for SECONDS
+  xlib_tool.py hold-maps            a window manager that never shows a
+                                    window: it takes every map request and
+                                    maps nothing, printing "ready" once it
+                                    holds the screen and "held WINDOW-ID" for
+                                    each request, until it is killed
+  xlib_tool.py fill-clients         opens connections until the server takes
+                                    no more, prints "full", and holds them
+                                    until it is killed
 """
+import time
+
 import sys
 
 from Xlib import X, display, error
@@ -37,11 +51,66 @@ def cursor_blank():
     return 0 if visible == 0 else 1
 
 
+def resize_storm(window_id, seconds):
+    shown = display.Display()
+    window = shown.create_resource_object("window", window_id)
+    sizes = [(320, 200), (640, 400), (960, 600)]
+    end = time.monotonic() + seconds
+    turn = 0
+    while time.monotonic() < end:
+        width, height = sizes[turn % len(sizes)]
+        catch = error.CatchError()
+        window.configure(width=width, height=height, onerror=catch)
+        shown.sync()
+        if catch.get_error():
+            return 1
+        turn += 1
+    return 0
+
+
+def hold_maps():
+    shown = display.Display()
+    root = shown.screen().root
+    catch = error.CatchError()
+    root.change_attributes(event_mask=X.SubstructureRedirectMask, onerror=catch)
+    shown.sync()
+    if catch.get_error():
+        print("another window manager holds the screen", file=sys.stderr)
+        return 1
+    print("ready", flush=True)
+    while True:
+        event = shown.next_event()
+        if event.type == X.MapRequest:
+            print(f"held {event.window.id:#x}", flush=True)
+        elif event.type == X.ConfigureRequest:
+            # Sizes and places are granted as asked; only the map is withheld.
+            event.window.configure(x=event.x, y=event.y, width=event.width, height=event.height,
+                                   onerror=error.CatchError())
+
+
+def fill_clients():
+    held = []
+    while len(held) < 4096:
+        try:
+            held.append(display.Display())
+        except Exception:
+            break
+    print("full", flush=True)
+    while True:
+        time.sleep(60)
+
+
 def main(arguments):
     if len(arguments) == 2 and arguments[0] == "free-gcs":
         return free_gcs(int(arguments[1], 0))
     if arguments == ["cursor-blank"]:
         return cursor_blank()
+    if len(arguments) == 3 and arguments[0] == "resize-storm":
+        return resize_storm(int(arguments[1], 0), float(arguments[2]))
+    if arguments == ["hold-maps"]:
+        return hold_maps()
+    if arguments == ["fill-clients"]:
+        return fill_clients()
     print(__doc__, file=sys.stderr)
     return 2
 
