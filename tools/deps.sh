@@ -5,10 +5,10 @@
 # otherwise it prints the apt-get line to run and fails if anything is missing.
 set -euo pipefail
 
-build_packages="cmake g++ make pkg-config libpng-dev libx11-dev libxext-dev libxxf86dga-dev libxxf86vm-dev libpixman-1-dev"
+build_packages="cmake g++ make pkg-config libpng-dev libx11-dev libxext-dev libxxf86dga-dev libxxf86vm-dev libxrender-dev libxrandr-dev libpixman-1-dev"
 package_packages="dpkg-dev"
 video_packages="ffmpeg webp"
-test_packages="googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-xlib clang libclang-rt-14-dev llvm valgrind xserver-xorg-core xserver-xorg-video-dummy openbox weston xwayland lintian desktop-file-utils man-db"
+test_packages="googletest x11-xserver-utils libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-xlib clang libclang-rt-14-dev llvm valgrind xserver-xorg-core xserver-xorg-video-dummy openbox weston xwayland lintian desktop-file-utils man-db"
 
 case "${1:-build}" in
 build) wanted="$build_packages" ;;

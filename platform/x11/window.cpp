@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 
 #include "x11/desktop.h"
+#include "x11/server_scale.h"
 #include "x11/shared_image.h"
 
 X11Window::X11Window(DisplayConnection display, const char *title, int width, int height, const Format &format,
@@ -75,6 +76,10 @@ void X11Window::create(const char *title, int scale)
     gc = XCreateGC(display, window, 0, nullptr);
     XSetGraphicsExposures(display, gc, False);
     image = std::make_unique<X11Image>(display, visual, depth, format);
+    // Over a switched mode the picture is shown at its own size anyway.
+    if (!mode.over_switched_mode)
+        server_scale = ServerScale::open(display, window, visual, depth, format, console_width, console_height,
+                                         console_format);
 
     // Frames put before the window is on screen would be lost.
     XMapRaised(display, window);
@@ -90,10 +95,14 @@ void X11Window::create(const char *title, int scale)
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         XSync(display, False);
     }
-    // Where the picture is shown at its own size, the console fills the
-    // server's shared memory itself and a frame costs no copy.
-    shared_pictures = placement.width == console_width && placement.height == console_height &&
-                      image->make_pictures(console_width, console_height, console_format);
+    // Where the picture is shown at its own size, or the server enlarges
+    // it, the console fills the server's shared memory itself and a frame
+    // costs no copy.
+    if (server_scale)
+        shared_pictures = server_scale->pictures().make_pictures(console_width, console_height, console_format);
+    else
+        shared_pictures = placement.width == console_width && placement.height == console_height &&
+                          image->make_pictures(console_width, console_height, console_format);
     if (!shared_pictures)
         plain_picture = std::make_unique<PlainFrameMemory>(console_width, console_height, console_format);
 }
@@ -138,6 +147,7 @@ void X11Window::set_properties(const char *title)
 X11Window::~X11Window()
 {
     image.reset();
+    server_scale.reset();
     if (mode.over_switched_mode) {
         XUngrabPointer(display, CurrentTime);
         XUngrabKeyboard(display, CurrentTime);
@@ -167,10 +177,24 @@ void X11Window::end_as_destroyed()
 
 void X11Window::show_last_picture()
 {
-    if (shown.pixels)
-        image->show(window, gc, shown.pixels, console_width, console_height, shown.pitch, console_format,
-                    shared_pictures ? shown.buffer : -1, placement.x, placement.y, placement.width,
-                    placement.height);
+    if (!shown.pixels)
+        return;
+    const int picture = shared_pictures ? shown.buffer : -1;
+    if (server_scale && server_scale->draws(placement)) {
+        server_scale->show(shown.pixels, shown.pitch, picture, placement);
+        return;
+    }
+    // Smaller than the picture, the server's pictures are only read from here.
+    image->show(window, gc, shown.pixels, console_width, console_height, shown.pitch, console_format,
+                server_scale ? -1 : picture, placement.x, placement.y, placement.width, placement.height);
+}
+
+void X11Window::repaint()
+{
+    if (server_scale && server_scale->draws(placement))
+        server_scale->repaint();
+    else
+        image->repaint(window, gc);
 }
 
 void X11Window::handle_queued_events(bool act_on_close)
@@ -210,6 +234,8 @@ void X11Window::handle_queued_events(bool act_on_close)
             break;
         default:
             image->note_event(event);
+            if (server_scale)
+                server_scale->note_event(event);
             break;
         }
     }
@@ -228,12 +254,14 @@ void X11Window::handle_queued_events(bool act_on_close)
         }
     }
     if (exposed)
-        image->repaint(window, gc);
+        repaint();
 }
 
 Frame X11Window::acquire()
 {
-    return shared_pictures ? image->free_picture() : plain_picture->frame();
+    if (!shared_pictures)
+        return plain_picture->frame();
+    return server_scale ? server_scale->pictures().free_picture() : image->free_picture();
 }
 
 void X11Window::present(const Frame &frame)
