@@ -38,6 +38,7 @@ void X11Window::create(const char *title, int scale)
     attributes.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask;
     unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
     bool managed_fullscreen = false;
+    int window_x = 0, window_y = 0;
     if (mode.over_switched_mode) {
         window_width = mode.mode_width;
         window_height = mode.mode_height;
@@ -49,8 +50,12 @@ void X11Window::create(const char *title, int scale)
                      console_height};
     } else {
         if (mode.cover_screen) {
-            window_width = screen_width;
-            window_height = screen_height;
+            const ScreenArea &area = mode.cover_area;
+            const bool monitor = area.width > 0 && area.height > 0;
+            window_x = monitor ? area.x : 0;
+            window_y = monitor ? area.y : 0;
+            window_width = monitor ? area.width : screen_width;
+            window_height = monitor ? area.height : screen_height;
             managed_fullscreen = window_manager_offers_fullscreen(display, screen);
             if (!managed_fullscreen) {
                 // Nobody to ask: the window covers the screen by itself.
@@ -64,8 +69,9 @@ void X11Window::create(const char *title, int scale)
         placement = fit_picture_on_screen(window_width, window_height, console_width, console_height,
                                           screen_width, screen_height);
     }
-    window = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(window_width),
-                           static_cast<unsigned>(window_height), 0, depth, InputOutput, visual, mask, &attributes);
+    window = XCreateWindow(display, RootWindow(display, screen), window_x, window_y,
+                           static_cast<unsigned>(window_width), static_cast<unsigned>(window_height), 0, depth,
+                           InputOutput, visual, mask, &attributes);
     name_window_in_errors(window);
     set_properties(title);
     if (managed_fullscreen)

@@ -8,6 +8,7 @@
 #include "output.h"
 #include "x11/connection.h"
 #include "x11/placement.h"
+#include "x11/screen_area.h"
 
 class X11Image;
 class ServerScale;
@@ -25,6 +26,9 @@ struct WindowMode {
     // window over everything. The picture is fitted as in a resized window,
     // and the pointer is hidden over it.
     bool cover_screen = false;
+    // The part of the root window it covers then: one monitor. Empty for
+    // the whole screen.
+    ScreenArea cover_area{};
 };
 
 // The console's pictures in a window on `display`. An ordinary window opens
