@@ -109,6 +109,7 @@ std::unique_ptr<ServerScale> ServerScale::open(Display *display, Window window, 
         failed_quietly(display, [&] { s.release(); });
         return nullptr;
     }
+    name_window_picture_in_errors(s.target);
     // Images for the pixmap: the window's visual where the depths agree;
     // else none, which only the client-side pixel functions would read.
     s.image = std::make_unique<X11Image>(display, pixmap_depth == depth ? visual : nullptr, pixmap_depth, format);
@@ -120,8 +121,10 @@ ServerScale::~ServerScale() { release(); }
 void ServerScale::release()
 {
     image.reset();
-    if (target)
+    if (target) {
         XRenderFreePicture(display, target);
+        name_window_picture_in_errors(0);
+    }
     if (source)
         XRenderFreePicture(display, source);
     if (gc)
