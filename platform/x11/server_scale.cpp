@@ -81,6 +81,13 @@ std::unique_ptr<ServerScale> ServerScale::open(Display *display, Window window, 
     XRenderPictFormat *window_format = XRenderFindVisualFormat(display, visual);
     if (!window_format)
         return nullptr;
+    // A window of wider channels (a 10-bit screen) is drawn through the
+    // software renderer's generic path wherever the server has no graphics
+    // card to do it: 40–60 ms a frame on a bare server, where the program's
+    // own tables take under one. Such a screen is the program's to scale.
+    const XRenderDirectFormat &channels = window_format->direct;
+    if (channels.redMask > 0xff || channels.greenMask > 0xff || channels.blueMask > 0xff)
+        return nullptr;
     // The console's own format where the server has it: the conversion to
     // the screen's is then the server's as well. Else the screen's, which
     // the program converts into at the picture's size only.

@@ -17,13 +17,15 @@ class X11Image;
 // exact N×N block. On a desktop the server does it on the graphics card;
 // a bare server spends its own CPU, and the program next to none. The
 // pixmap keeps the picture in the console's format where the server has a
-// picture format for it, so the server converts too (a 10-bit screen costs
-// the program nothing more).
+// picture format for it, so the server converts too. Only for windows of
+// 8-bit channels: a software server scales into wider ones (a 10-bit
+// screen's) by its slow generic path, many times the program's own cost.
 class ServerScale {
 public:
     // Null when the server cannot: no RENDER (or one older than 0.6, without
-    // transforms and filters), no picture format for the window's visual, or
-    // a refusal of the pixmap or the pictures. Nothing is left behind then.
+    // transforms and filters), no picture format for the window's visual or
+    // one of channels wider than 8 bits, or a refusal of the pixmap or the
+    // pictures. Nothing is left behind then.
     static std::unique_ptr<ServerScale> open(Display *display, Window window, Visual *visual, int depth,
                                              const Format &display_format, int width, int height,
                                              const Format &picture_format);

@@ -4,9 +4,8 @@
 # pixel is an exact block at every whole factor, centred on black (odd
 # offsets included), a smaller window shows the picture sampled at pixel
 # centres, and the last of several moving frames is what the window shows,
-# also after it was hidden and shown again. At depth 30 the server converts
-# the console's 8-bit channels as well. Which way the picture went is told
-# by the RENDER pictures the program holds (X-Resource).
+# also after it was hidden and shown again. Which way the picture went is
+# told by the RENDER pictures the program holds (X-Resource).
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 need_xlib_python
@@ -49,15 +48,18 @@ window_checks() {
     [ ! -s "$work/err" ] || fail "$mode: stderr: $(cat "$work/err")"
 }
 
-for depth in 24 30; do
-    start_xvfb "1600x1200x$depth"
-    window_checks "RENDER, depth $depth" 2 2
-    window_checks "RENDER, depth $depth, scale 3" 3 2
-    stop_xvfb
-    start_xvfb "1600x1200x$depth" -extension RENDER
-    window_checks "no RENDER, depth $depth" 2 0
-    stop_xvfb
-done
+start_xvfb 1600x1200x24
+window_checks "RENDER" 2 2
+window_checks "RENDER, scale 3" 3 2
+stop_xvfb
+start_xvfb 1600x1200x24 -extension RENDER
+window_checks "no RENDER" 2 0
+stop_xvfb
+# A 10-bit screen is the program's to scale, RENDER or not: the server
+# would go through its slow generic path.
+start_xvfb 1600x1200x30
+window_checks "depth 30" 3 0
+stop_xvfb
 # Without shared memory the picture reaches the server's pixmap by XPutImage.
 start_xvfb 1600x1200x24 -extension MIT-SHM
 window_checks "RENDER without MIT-SHM" 3 2
