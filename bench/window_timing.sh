@@ -3,7 +3,11 @@
 #  - how long 100 frames take with "fps 50" (about 2 s when pacing is right);
 #  - the CPU that the final wait (a tight loop of key()) costs per second,
 #    and how long a key then takes to end the run (xdotool's own start
-#    included, so a little more than the program's part).
+#    included, so a little more than the program's part);
+#  - the CPU that watching the whole demo costs, the program's and the X
+#    server's, over a paced run ("fps 60", the key counted after the last
+#    frame) with "scale auto" and "fullscreen" on screens of 1920×1080 and
+#    3840×2160 at depths 24 and 30, as a share of one core over the run.
 # Usage: bench/window_timing.sh [BUILD-DIR] [WAIT-SECONDS]
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export DORBO3_BUILD_DIR="$(cd "${1:-$root/build}" && pwd)"
@@ -33,3 +37,29 @@ read -r real user sys <"$work/time"
 echo "final wait: ${real} s wall, ${user} s user + ${sys} s system CPU" \
      "($(awk "BEGIN { printf \"%.1f\", 100 * ($user + $sys) / $real }") % of one core)"
 echo "a key to the end of the run: $(((ended - pressed) / 1000000)) ms"
+stop_xvfb
+
+# CPU seconds (user + system) a process has used so far, from /proc.
+cpu_seconds() {
+    awk -v tick="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.2f", ($12 + $13) / tick }' "/proc/$1/stat"
+}
+
+frames=948
+echo "a paced run of the demo ($frames frames at fps 60), CPU as a share of one core over the run:"
+for screen in 1920x1080 3840x2160; do
+    for depth in 24 30; do
+        start_xvfb "${screen}x$depth"
+        for options in "scale auto" fullscreen; do
+            server_before="$(cpu_seconds "$xvfb_pid")"
+            { time (cd "$root/data" && PTC_OPTIONS="fps 60;key $frames;$options" "$DORBO3_BUILD_DIR/dorbo3"); } \
+                2>"$work/time" >/dev/null
+            server_after="$(cpu_seconds "$xvfb_pid")"
+            read -r real user sys <"$work/time"
+            awk -v s="$screen" -v d="$depth" -v o="$options" -v r="$real" -v u="$user" -v y="$sys" \
+                -v b="$server_before" -v a="$server_after" 'BEGIN {
+                printf "  %-9s depth %s  %-10s  %5.1f s   program %5.1f %%   X server %5.1f %%\n",
+                    s, d, o, r, 100 * (u + y) / r, 100 * (a - b) / r }'
+        done
+        stop_xvfb
+    done
+done

@@ -56,37 +56,59 @@ INSTANTIATE_TEST_SUITE_P(
 // An upscale by N shows each source pixel as an N×N block, for every N the
 // window offers, including those whose 1/N has no exact binary fraction.
 // A 32-bit picture in the destination's own format is replicated row by
-// row, four pixels a store; another format goes through pixman: both must
-// give the blocks, anywhere in a wider picture, for widths that leave a
-// remainder after the four-pixel stores, and write nothing outside.
+// row, four pixels a store; into another 32-bit format (the other channel
+// order, a 10-bit screen's) it is converted through per-channel tables
+// first; a 16-bit destination goes through pixman. Each must give the
+// blocks, anywhere in a wider picture, for widths that leave a remainder
+// after the four-pixel stores, and write nothing outside.
 TEST(Scale, WholeNumberScalesGiveExactBlocks)
 {
-    const Format bgr32(32, 0xff, 0xff00, 0xff0000, 0);
-    auto as_bgr = [](uint32_t v) { return (v & 0xff) << 16 | (v & 0xff00) | (v >> 16 & 0xff); };
-    const uint32_t untouched = 0xdeadbeef;
+    struct Target {
+        const char *name;
+        Format format;
+        uint32_t (*pixel)(uint32_t);   // the demo's pixel as the destination has it
+    };
+    const Target targets[] = {
+        {"replicated", demo_format(), [](uint32_t v) { return v; }},
+        {"bgr32", Format(32, 0xff, 0xff00, 0xff0000, 0),
+         [](uint32_t v) { return (v & 0xff) << 16 | (v & 0xff00) | (v >> 16 & 0xff); }},
+        // 8 bits v on 10 are v << 2 | v >> 6: white stays white.
+        {"2-10-10-10", Format(32, 0x3ff00000, 0xffc00, 0x3ff, 0),
+         [](uint32_t v) {
+             auto ten = [](uint32_t c) { return c << 2 | c >> 6; };
+             return ten(v >> 16 & 0xff) << 20 | ten(v >> 8 & 0xff) << 10 | ten(v & 0xff);
+         }},
+        {"rgb565 through pixman", Format(16, 0xf800, 0x7e0, 0x1f, 0),
+         [](uint32_t v) { return (v >> 8 & 0xf800) | (v >> 5 & 0x7e0) | (v >> 3 & 0x1f); }},
+    };
+    const uint32_t untouched = 0xeeeeeeee;   // the same in every byte, whatever the pixel's size
     for (auto size : {std::pair<int, int>{320, 200}, {7, 3}})
-        for (bool same_format : {true, false})
+        for (const Target &target : targets)
             for (int n = 1; n <= 7; n++) {
                 const int width = size.first, height = size.second, w = width * n, h = height * n;
                 const int x0 = 3, y0 = 2, stride = w + 5, rows = h + 3;
+                const int bytes = target.format.bytes();
                 std::vector<uint32_t> source(static_cast<size_t>(width) * height);
                 for (size_t i = 0; i < source.size(); i++)
                     source[i] = static_cast<uint32_t>(i * 2654435761u) & 0xffffff;
+                // Every value of every channel, in the bigger picture.
+                for (size_t i = 0; i < 256 && i < source.size(); i++)
+                    source[i] = static_cast<uint32_t>(i << 16 | (255 - i) << 8 | (i * 7 & 0xff));
                 std::vector<uint32_t> out(static_cast<size_t>(stride) * rows, untouched);
                 scale_picture(source.data(), width, height, width * 4, demo_format(), out.data(), stride, rows,
-                              stride * 4, same_format ? demo_format() : bgr32, x0, y0, w, h);
+                              stride * bytes, target.format, x0, y0, w, h);
                 long wrong = 0;
                 for (int y = 0; y < rows; y++)
                     for (int x = 0; x < stride; x++) {
-                        uint32_t want = untouched;
-                        if (x >= x0 && x < x0 + w && y >= y0 && y < y0 + h) {
-                            uint32_t pixel = source[static_cast<size_t>((y - y0) / n) * width + (x - x0) / n];
-                            want = same_format ? pixel : as_bgr(pixel);
-                        }
-                        wrong += out[static_cast<size_t>(y) * stride + x] != want;
+                        const auto *row = reinterpret_cast<const uint8_t *>(out.data()) +
+                                          static_cast<size_t>(y) * stride * bytes;
+                        uint32_t got = 0, want = bytes == 4 ? untouched : (untouched & 0xffff);
+                        std::memcpy(&got, row + static_cast<size_t>(x) * bytes, static_cast<size_t>(bytes));
+                        if (x >= x0 && x < x0 + w && y >= y0 && y < y0 + h)
+                            want = target.pixel(source[static_cast<size_t>((y - y0) / n) * width + (x - x0) / n]);
+                        wrong += got != want;
                     }
-                EXPECT_EQ(wrong, 0) << width << "x" << height << " scale " << n
-                                    << (same_format ? " replicated" : " through pixman");
+                EXPECT_EQ(wrong, 0) << width << "x" << height << " scale " << n << " " << target.name;
             }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -10,6 +12,7 @@
 #include <pixman.h>
 
 #include "platform/error.h"
+#include "pixels/channel_tables.h"
 #include "pixels/pixman_format.h"
 #include "pixels/rows.h"
 
@@ -164,14 +167,32 @@ void scale_picture(const void *source, int source_width, int source_height, int 
                    int x, int y, int w, int h)
 {
     int scale = source_width > 0 ? w / source_width : 0;
-    if (source_format == destination_format && source_format.bits() == 32 && scale >= 1 &&
-        w == source_width * scale && h == source_height * scale && x >= 0 && y >= 0 &&
-        x + w <= destination_width && y + h <= destination_height && word_aligned(source, source_pitch) &&
-        word_aligned(destination, destination_pitch)) {
+    const bool blocks = source_format.bits() == 32 && destination_format.bits() == 32 && scale >= 1 &&
+                        w == source_width * scale && h == source_height * scale && x >= 0 && y >= 0 &&
+                        x + w <= destination_width && y + h <= destination_height &&
+                        word_aligned(source, source_pitch) && word_aligned(destination, destination_pitch);
+    if (blocks) {
         char *corner = static_cast<char *>(destination) + static_cast<size_t>(y) * destination_pitch +
                        static_cast<size_t>(x) * 4;
-        replicate(source, source_width, source_height, source_pitch, scale, corner, destination_pitch);
-        return;
+        if (source_format == destination_format) {
+            replicate(source, source_width, source_height, source_pitch, scale, corner, destination_pitch);
+            return;
+        }
+        if (const ChannelTables *tables = channel_tables(source_format, destination_format)) {
+            // Each row converted once at the picture's width, then
+            // replicated as a row already in the destination's format is.
+            thread_local std::vector<uint32_t> row_pixels;
+            row_pixels.resize(static_cast<size_t>(source_width));
+            for (int row = 0; row < source_height; row++) {
+                convert_row(*tables,
+                            reinterpret_cast<const uint32_t *>(static_cast<const char *>(source) +
+                                                               static_cast<size_t>(row) * source_pitch),
+                            source_width, row_pixels.data());
+                replicate(row_pixels.data(), source_width, 1, source_width * 4, scale,
+                          corner + static_cast<size_t>(row) * scale * destination_pitch, destination_pitch);
+            }
+            return;
+        }
     }
     pixman_scale(source, source_width, source_height, source_pitch, source_format, destination,
                  destination_width, destination_height, destination_pitch, destination_format, x, y, w, h);

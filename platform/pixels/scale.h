@@ -9,7 +9,10 @@
 // nearest sampling at pixel centres: the window's picture at whatever size
 // the window has. At a whole-number scale each source pixel becomes an N×N
 // block, which a 32-bit picture of the destination's format gets by plain
-// replication, row by row; anything else goes through pixman. Both formats
+// replication, row by row, and a 32-bit picture of 8-bit channels into
+// another 32-bit format (a 10-bit screen's, say) by the same after a
+// conversion at its own size through per-channel tables learned from
+// pixman; anything else goes through pixman. Both formats
 // must satisfy pixman_handles() (pixman_format.h); pitches and addresses need no particular
 // alignment. Stretching onto a surface samples differently, and why is told
 // in convert.h.

@@ -40,6 +40,7 @@ int lost_display(Display *)
 }
 
 Window named_window = 0;
+XID named_window_picture = 0;
 
 // The extensions whose requests the program sends, by major opcode, so an
 // error can name its request without asking the server (which an error
@@ -73,6 +74,9 @@ int refused_request(Display *display, XErrorEvent *error)
 {
     if (named_window != 0 && error->resourceid == named_window &&
         (error->error_code == BadWindow || error->error_code == BadDrawable))
+        end_as_window_destroyed();
+    // A picture of the window goes with it, before the program hears of that.
+    if (named_window_picture != 0 && error->resourceid == named_window_picture)
         end_as_window_destroyed();
     char reason[256] = "";
     XGetErrorText(display, error->error_code, reason, sizeof reason);
@@ -226,6 +230,8 @@ bool failed_quietly(Display *display, const std::function<void()> &requests)
 }
 
 void name_window_in_errors(Window window) { named_window = window; }
+
+void name_window_picture_in_errors(XID picture) { named_window_picture = picture; }
 
 void end_as_window_destroyed()
 {

@@ -22,6 +22,9 @@ DisplayConnection open_display();
 // The window whose disappearance the error messages put in plain words: an
 // error about it means that another program destroyed it. 0 for none.
 void name_window_in_errors(Window window);
+// The same for a RENDER picture of that window, which the server frees with
+// it. 0 for none.
+void name_window_picture_in_errors(XID picture);
 
 // Sends `requests` and waits for the server's answer, with protocol errors
 // noted instead of ending the process: whether any was refused. For

@@ -3,6 +3,8 @@
 #include "x11/connection.h"
 #include "x11/desktop.h"
 #include "x11/fullscreen.h"
+#include "x11/monitor_choice.h"
+#include "x11/monitors.h"
 #include "x11/window.h"
 
 std::unique_ptr<Output> open_x11_output(const char *title, int width, int height, const Format &format,
@@ -16,10 +18,15 @@ std::unique_ptr<Output> open_x11_output(const char *title, int width, int height
                                                                     options))
         return fullscreen;
     Display *display = connection.get();
+    // Sized for, and covering, the monitor it opens on: not the whole root
+    // window where that spans several.
+    const int screen = DefaultScreen(display);
+    const ScreenArea monitor = start_monitor(display, screen);
     WindowMode mode;
     mode.cover_screen = options.fullscreen;
+    mode.cover_area = monitor;
     int scale = options.scale;
     if (options.scale_auto)
-        scale = auto_scale(usable_screen_area(display, DefaultScreen(display)), width, height);
+        scale = auto_scale(usable_part(monitor, usable_screen_area(display, screen)), width, height);
     return std::make_unique<X11Window>(connection, title, width, height, format, scale, mode);
 }

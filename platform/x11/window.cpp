@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 
 #include "x11/desktop.h"
+#include "x11/server_scale.h"
 #include "x11/shared_image.h"
 
 namespace {
@@ -54,6 +55,7 @@ void X11Window::create(const char *title, int scale)
         mask |= CWColormap;
     }
     bool managed_fullscreen = false;
+    int window_x = 0, window_y = 0;
     if (mode.over_switched_mode) {
         window_width = mode.mode_width;
         window_height = mode.mode_height;
@@ -65,8 +67,12 @@ void X11Window::create(const char *title, int scale)
                      console_height};
     } else {
         if (mode.cover_screen) {
-            window_width = screen_width;
-            window_height = screen_height;
+            const ScreenArea &area = mode.cover_area;
+            const bool monitor = area.width > 0 && area.height > 0;
+            window_x = monitor ? area.x : 0;
+            window_y = monitor ? area.y : 0;
+            window_width = monitor ? area.width : screen_width;
+            window_height = monitor ? area.height : screen_height;
             managed_fullscreen = window_manager_offers_fullscreen(display, screen);
             if (!managed_fullscreen) {
                 // Nobody to ask: the window covers the screen by itself.
@@ -80,8 +86,9 @@ void X11Window::create(const char *title, int scale)
         placement = fit_picture_on_screen(window_width, window_height, console_width, console_height,
                                           screen_width, screen_height);
     }
-    window = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(window_width),
-                           static_cast<unsigned>(window_height), 0, depth, InputOutput, visual, mask, &attributes);
+    window = XCreateWindow(display, RootWindow(display, screen), window_x, window_y,
+                           static_cast<unsigned>(window_width), static_cast<unsigned>(window_height), 0, depth,
+                           InputOutput, visual, mask, &attributes);
     name_window_in_errors(window);
     set_properties(title);
     if (managed_fullscreen)
@@ -92,6 +99,10 @@ void X11Window::create(const char *title, int scale)
     gc = XCreateGC(display, window, 0, nullptr);
     XSetGraphicsExposures(display, gc, False);
     image = std::make_unique<X11Image>(display, visual, depth, format);
+    // Over a switched mode the picture is shown at its own size anyway.
+    if (!mode.over_switched_mode)
+        server_scale = ServerScale::open(display, window, visual, depth, format, console_width, console_height,
+                                         console_format);
 
     // Frames put before the window is on screen would be lost, but a window
     // manager may keep it off screen for good (another desktop, iconified,
@@ -112,10 +123,14 @@ void X11Window::create(const char *title, int scale)
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         XSync(display, False);
     }
-    // Where the picture is shown at its own size, the console fills the
-    // server's shared memory itself and a frame costs no copy.
-    shared_pictures = placement.width == console_width && placement.height == console_height &&
-                      image->make_pictures(console_width, console_height, console_format);
+    // Where the picture is shown at its own size, or the server enlarges
+    // it, the console fills the server's shared memory itself and a frame
+    // costs no copy.
+    if (server_scale)
+        shared_pictures = server_scale->pictures().make_pictures(console_width, console_height, console_format);
+    else
+        shared_pictures = placement.width == console_width && placement.height == console_height &&
+                          image->make_pictures(console_width, console_height, console_format);
     if (!shared_pictures)
         plain_picture = std::make_unique<PlainFrameMemory>(console_width, console_height, console_format);
 }
@@ -160,6 +175,7 @@ void X11Window::set_properties(const char *title)
 X11Window::~X11Window()
 {
     image.reset();
+    server_scale.reset();
     if (mode.over_switched_mode) {
         XUngrabPointer(display, CurrentTime);
         XUngrabKeyboard(display, CurrentTime);
@@ -191,10 +207,24 @@ void X11Window::end_as_destroyed()
 
 void X11Window::show_last_picture()
 {
-    if (shown.pixels)
-        image->show(window, gc, shown.pixels, console_width, console_height, shown.pitch, console_format,
-                    shared_pictures ? shown.buffer : -1, placement.x, placement.y, placement.width,
-                    placement.height);
+    if (!shown.pixels)
+        return;
+    const int picture = shared_pictures ? shown.buffer : -1;
+    if (server_scale && server_scale->draws(placement)) {
+        server_scale->show(shown.pixels, shown.pitch, picture, placement);
+        return;
+    }
+    // Smaller than the picture, the server's pictures are only read from here.
+    image->show(window, gc, shown.pixels, console_width, console_height, shown.pitch, console_format,
+                server_scale ? -1 : picture, placement.x, placement.y, placement.width, placement.height);
+}
+
+void X11Window::repaint()
+{
+    if (server_scale && server_scale->draws(placement))
+        server_scale->repaint();
+    else
+        image->repaint(window, gc);
 }
 
 void X11Window::handle_queued_events(bool act_on_close)
@@ -240,6 +270,8 @@ void X11Window::handle_queued_events(bool act_on_close)
             break;
         default:
             image->note_event(event);
+            if (server_scale)
+                server_scale->note_event(event);
             break;
         }
     }
@@ -263,12 +295,14 @@ void X11Window::handle_queued_events(bool act_on_close)
         exposed = false;
     }
     if (exposed)
-        image->repaint(window, gc);
+        repaint();
 }
 
 Frame X11Window::acquire()
 {
-    return shared_pictures ? image->free_picture() : plain_picture->frame();
+    if (!shared_pictures)
+        return plain_picture->frame();
+    return server_scale ? server_scale->pictures().free_picture() : image->free_picture();
 }
 
 void X11Window::present(const Frame &frame)

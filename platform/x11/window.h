@@ -8,8 +8,10 @@
 #include "output.h"
 #include "x11/connection.h"
 #include "x11/placement.h"
+#include "x11/screen_area.h"
 
 class X11Image;
+class ServerScale;
 
 // How the window stands on the screen.
 struct WindowMode {
@@ -24,6 +26,9 @@ struct WindowMode {
     // window over everything. The picture is fitted as in a resized window,
     // and the pointer is hidden over it.
     bool cover_screen = false;
+    // The part of the root window it covers then: one monitor. Empty for
+    // the whole screen.
+    ScreenArea cover_area{};
 };
 
 // The console's pictures in a window on `display`. An ordinary window opens
@@ -49,6 +54,7 @@ private:
     void set_properties(const char *title);
     void handle_queued_events(bool act_on_close);
     void show_last_picture();
+    void repaint();
     [[noreturn]] void end_by_close();
     [[noreturn]] void end_as_destroyed();
 
@@ -62,14 +68,18 @@ private:
     bool on_screen = true;
     GC gc = nullptr;
     std::unique_ptr<X11Image> image;
+    // Where the server can enlarge the picture itself (RENDER): it takes
+    // every frame shown by a whole factor, and lends the console's frames.
+    std::unique_ptr<ServerScale> server_scale;
     int console_width, console_height;
     Format console_format;
     int screen_width = 0, screen_height = 0;
     int window_width = 0, window_height = 0;
     Placement placement;
-    // The console's frames lie in the image's shared pictures where the
-    // window opened at the picture's own size and the server takes them;
-    // else in plain memory that every present() scales from.
+    // The console's frames lie in shared pictures where the server takes
+    // them: the server scale's, or the image's where the window opened at
+    // the picture's own size; else in plain memory that every present()
+    // scales from.
     bool shared_pictures = false;
     std::unique_ptr<PlainFrameMemory> plain_picture;
     bool key_seen = false;

@@ -4,7 +4,8 @@
 // whole window), scaled by nearest sampling at pixel centres (ties to the
 // lower pixel), and everything
 // outside it must be black. Channels are compared at the visual's depth: an
-// 8-bit value v is expected as its top bits on a 5- or 6-bit channel.
+// 8-bit value v is expected as its top bits on a 5- or 6-bit channel, and
+// with its bits repeated from the top on a 10-bit one.
 // Exit 0 when every pixel matches, 1 (with the first differences) otherwise.
 #include <cstdint>
 #include <cstdio>
@@ -43,7 +44,15 @@ unsigned value_in(unsigned long pixel, const Channel &channel)
 
 unsigned expected_in(unsigned eight_bits, const Channel &channel)
 {
-    return channel.width >= 8 ? eight_bits : eight_bits >> (8 - channel.width);
+    if (channel.width <= 8)
+        return eight_bits >> (8 - channel.width);
+    // A wider channel repeats the bits from the top: 8 bits v on 10 are
+    // v << 2 | v >> 6, so 0xff stays the brightest.
+    unsigned value = 0;
+    for (int filled = 0; filled < channel.width; filled += 8)
+        value = value << 8 | eight_bits;
+    int bits = ((channel.width + 7) / 8) * 8;
+    return value >> (bits - channel.width);
 }
 
 } // namespace

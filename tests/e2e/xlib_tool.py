@@ -18,6 +18,8 @@
   xlib_tool.py fill-clients         opens connections until the server takes
                                     no more, prints "full", and holds them
                                     until it is killed
+  xlib_tool.py pictures WINDOW-ID   print how many RENDER pictures the client
+                                    that owns the window holds (X-Resource)
 """
 import time
 
@@ -100,9 +102,22 @@ def fill_clients():
         time.sleep(60)
 
 
+def pictures(window_id):
+    shown = display.Display()
+    if not shown.has_extension("X-Resource"):
+        print("no X-Resource on this server", file=sys.stderr)
+        return 2
+    shown.res_query_version(1, 2)
+    counts = shown.res_query_client_resources(window_id).types
+    print(sum(t.count for t in counts if shown.get_atom_name(t.resource_type) == "PICTURE"))
+    return 0
+
+
 def main(arguments):
     if len(arguments) == 2 and arguments[0] == "free-gcs":
         return free_gcs(int(arguments[1], 0))
+    if len(arguments) == 2 and arguments[0] == "pictures":
+        return pictures(int(arguments[1], 0))
     if arguments == ["cursor-blank"]:
         return cursor_blank()
     if len(arguments) == 3 and arguments[0] == "resize-storm":

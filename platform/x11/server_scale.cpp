@@ -1,0 +1,184 @@
+#include "x11/server_scale.h"
+
+#include <utility>
+
+#include "x11/block_transform.h"
+#include "x11/connection.h"
+#include "x11/shared_image.h"
+
+namespace {
+
+int bits_set(uint32_t mask)
+{
+    int count = 0;
+    for (; mask; mask &= mask - 1)
+        count++;
+    return count;
+}
+
+int lowest_bit(uint32_t mask)
+{
+    int shift = 0;
+    while (mask && !(mask & 1u)) {
+        mask >>= 1;
+        shift++;
+    }
+    return shift;
+}
+
+// Whether the server keeps pixmaps of `depth` in `bits` per pixel.
+bool pixmaps_of(Display *display, int depth, int bits)
+{
+    int count = 0;
+    XPixmapFormatValues *formats = XListPixmapFormats(display, &count);
+    bool found = false;
+    for (int i = 0; i < count && !found; i++)
+        found = formats[i].depth == depth && formats[i].bits_per_pixel == bits;
+    if (formats)
+        XFree(formats);
+    return found;
+}
+
+// The server's picture format for pixels laid out as `format`, without
+// alpha, and the pixmap depth that holds it; null when it has none.
+XRenderPictFormat *picture_format_for(Display *display, const Format &format, int &depth)
+{
+    if (!format.direct() || format.a() != 0)
+        return nullptr;
+    depth = bits_set(format.r() | format.g() | format.b());
+    if (!pixmaps_of(display, depth, format.bits()))
+        return nullptr;
+    XRenderPictFormat wanted{};
+    wanted.type = PictTypeDirect;
+    wanted.depth = depth;
+    wanted.direct.red = static_cast<short>(lowest_bit(format.r()));
+    wanted.direct.redMask = static_cast<short>(format.r() >> wanted.direct.red);
+    wanted.direct.green = static_cast<short>(lowest_bit(format.g()));
+    wanted.direct.greenMask = static_cast<short>(format.g() >> wanted.direct.green);
+    wanted.direct.blue = static_cast<short>(lowest_bit(format.b()));
+    wanted.direct.blueMask = static_cast<short>(format.b() >> wanted.direct.blue);
+    wanted.direct.alphaMask = 0;
+    unsigned long mask = PictFormatType | PictFormatDepth | PictFormatRed | PictFormatRedMask | PictFormatGreen |
+                         PictFormatGreenMask | PictFormatBlue | PictFormatBlueMask | PictFormatAlphaMask;
+    return XRenderFindFormat(display, mask, &wanted, 0);
+}
+
+} // namespace
+
+ServerScale::ServerScale(Display *display, int width, int height, const Format &format)
+    : display(display), width(width), height(height), format(format)
+{
+}
+
+std::unique_ptr<ServerScale> ServerScale::open(Display *display, Window window, Visual *visual, int depth,
+                                               const Format &display_format, int width, int height,
+                                               const Format &picture_format)
+{
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!XRenderQueryExtension(display, &event_base, &error_base) || !XRenderQueryVersion(display, &major, &minor) ||
+        (major == 0 && minor < 6))
+        return nullptr;
+    XRenderPictFormat *window_format = XRenderFindVisualFormat(display, visual);
+    if (!window_format)
+        return nullptr;
+    // A window of wider channels (a 10-bit screen) is drawn through the
+    // software renderer's generic path wherever the server has no graphics
+    // card to do it: 40–60 ms a frame on a bare server, where the program's
+    // own tables take under one. Such a screen is the program's to scale.
+    const XRenderDirectFormat &channels = window_format->direct;
+    if (channels.redMask > 0xff || channels.greenMask > 0xff || channels.blueMask > 0xff)
+        return nullptr;
+    // The console's own format where the server has it: the conversion to
+    // the screen's is then the server's as well. Else the screen's, which
+    // the program converts into at the picture's size only.
+    Format format = picture_format;
+    int pixmap_depth = 0;
+    XRenderPictFormat *source_format = picture_format_for(display, picture_format, pixmap_depth);
+    if (!source_format) {
+        format = display_format;
+        pixmap_depth = depth;
+        source_format = window_format;
+    }
+
+    std::unique_ptr<ServerScale> scale(new ServerScale(display, width, height, format));
+    ServerScale &s = *scale;
+    bool refused = failed_quietly(display, [&] {
+        s.pixmap = XCreatePixmap(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                 static_cast<unsigned>(pixmap_depth));
+        s.gc = XCreateGC(display, s.pixmap, 0, nullptr);
+        XSetGraphicsExposures(display, s.gc, False);
+        s.source = XRenderCreatePicture(display, s.pixmap, source_format, 0, nullptr);
+        s.target = XRenderCreatePicture(display, window, window_format, 0, nullptr);
+        XRenderSetPictureFilter(display, s.source, FilterNearest, nullptr, 0);
+    });
+    if (refused) {
+        // Whatever was made goes, and what was not made is not an error now.
+        failed_quietly(display, [&] { s.release(); });
+        return nullptr;
+    }
+    name_window_picture_in_errors(s.target);
+    // Images for the pixmap: the window's visual where the depths agree;
+    // else none, which only the client-side pixel functions would read.
+    s.image = std::make_unique<X11Image>(display, pixmap_depth == depth ? visual : nullptr, pixmap_depth, format);
+    return scale;
+}
+
+ServerScale::~ServerScale() { release(); }
+
+void ServerScale::release()
+{
+    image.reset();
+    if (target) {
+        XRenderFreePicture(display, target);
+        name_window_picture_in_errors(0);
+    }
+    if (source)
+        XRenderFreePicture(display, source);
+    if (gc)
+        XFreeGC(display, gc);
+    if (pixmap)
+        XFreePixmap(display, pixmap);
+    target = source = 0;
+    gc = nullptr;
+    pixmap = 0;
+}
+
+bool ServerScale::draws(const Placement &placement) const
+{
+    int n = placement.width / width;
+    return n >= 1 && placement.width == n * width && placement.height == n * height;
+}
+
+void ServerScale::show(const void *pixels, int pitch, int picture, const Placement &placement)
+{
+    // Read by the server before the drawing that follows it.
+    image->show(pixmap, gc, pixels, width, height, pitch, format, picture, 0, 0, width, height);
+    last = placement;
+    sent = true;
+    draw();
+}
+
+void ServerScale::repaint()
+{
+    if (sent)
+        draw();
+}
+
+void ServerScale::draw()
+{
+    int n = last.width / width;
+    if (n != factor) {
+        BlockTransform block = block_transform(n, width, height);
+        XTransform transform;
+        for (int row = 0; row < 3; row++)
+            for (int column = 0; column < 3; column++)
+                transform.matrix[row][column] = block.matrix[row][column];
+        XRenderSetPictureTransform(display, source, &transform);
+        factor = n;
+    }
+    XRenderComposite(display, PictOpSrc, source, None, target, 0, 0, 0, 0, last.x, last.y,
+                     static_cast<unsigned>(last.width), static_cast<unsigned>(last.height));
+    XFlush(display);
+}
+
+void ServerScale::note_event(const XEvent &event) { image->note_event(event); }
