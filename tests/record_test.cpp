@@ -54,14 +54,14 @@ class Record : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        run.dir = make_temp_dir("record");
+        run.dir = temp.path;
         fs::copy(std::string(DORBO3_SOURCE_DIR) + "/data", run.dir);
         frames = run.dir + "/frames";
     }
-    void TearDown() override { fs::remove_all(run.dir); }
 
     void options(const std::string &text) { run.env = {"PTC_OPTIONS=" + text}; }
 
+    TempDir temp{"record"};
     ProgramRun run;
     std::string frames;
 };
@@ -135,7 +135,7 @@ TEST_F(Record, AFailedWriteEndsWithOneLineNamingTheFrame)
     options("headless;record frames");
     // The first frames are about 28 KB, later ones up to twice that.
     run.file_size_limit = 30000;
-    ProgramEnd end = wait_program(start_program(run), run, 300);
+    ProgramEnd end = run_program(run, 300);
     ASSERT_TRUE(end.exited) << end.errors;
     EXPECT_EQ(end.status, 1);
     int written = whole_frames(frames);
@@ -149,7 +149,7 @@ TEST_F(Record, AFolderThatHoldsFramesIsRefusedBeforeTheFirstFrame)
     write_file(frames + "/000007.png", "an earlier run's frame");
     // No display either: the folder is refused before any would be opened.
     options("record frames");
-    ProgramEnd end = wait_program(start_program(run), run, 120);
+    ProgramEnd end = run_program(run, 120);
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.errors, "error: record folder frames already holds frame files; record into an empty or new one\n");
@@ -157,7 +157,7 @@ TEST_F(Record, AFolderThatHoldsFramesIsRefusedBeforeTheFirstFrame)
 
     write_file(run.dir + "/a file", "");
     options("headless;record a file");
-    end = wait_program(start_program(run), run, 120);
+    end = run_program(run, 120);
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.errors, "error: could not open record folder a file: Not a directory\n");
 }
@@ -170,7 +170,7 @@ TEST_F(Record, AFolderWithOtherFilesIsUsed)
     write_file(frames + "/notes.txt", "kept");
     write_file(frames + "/.000001.png.part", "cut sh");
     options("headless;key 0;record frames");
-    ProgramEnd end = wait_program(start_program(run), run, 120);
+    ProgramEnd end = run_program(run, 120);
     EXPECT_EQ(end.status, 0) << end.errors;
     fs::remove(frames + "/notes.txt");
     // No flight: the rock's 45 frames and the three splashes.
