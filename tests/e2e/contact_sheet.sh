@@ -1,13 +1,9 @@
 #!/bin/bash
 # The contact sheet of a recorded run: frame 1, every 25th after it and the
 # last one, at half size, six to a row on a dark grey ground.
-set -u
-need() { command -v "$1" >/dev/null || { echo "skip: $1 is not installed"; exit 77; }; }
+source "$(dirname "$0")/lib.sh"
 need convert
-sheet_tool="${DORBO3_BUILD_DIR:?}/contact_sheet"
-work="$(mktemp -d "${TMPDIR:-/tmp}/dorbo3-sheet.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+sheet_tool="$DORBO3_BUILD_DIR/contact_sheet"
 
 # Frame i is a plain colour of its own: (i, 255 - i, 3i mod 256).
 mkdir "$work/frames"

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 : "${DORBO3:?}"
 data="${DORBO3_SOURCE_DIR:?}/data"
-[ -f "$data/cam.cor" ] || { echo "skip: no data/"; exit 77; }
+[ -f "$data/cam.cor" ] || skip "no data/"
 keyframes=$(grep -c '^ *0 ' "$data/cam.cor")
 
 frames() { ls "$1" 2>/dev/null | wc -l; }

@@ -13,7 +13,7 @@ mkdir -p "$work/disk"
 namespace=(unshare --mount)
 [ "$(id -u)" -eq 0 ] || namespace=(unshare --user --map-root-user --mount)
 "${namespace[@]}" mount -t tmpfs -o size=1m tmpfs "$work/disk" 2>/dev/null ||
-    { echo "skip: cannot mount a tmpfs in a mount namespace here"; exit 77; }
+    skip "cannot mount a tmpfs in a mount namespace here"
 
 # Inside the namespace: about thirty frames fit on the disk.
 "${namespace[@]}" bash -c '

@@ -10,7 +10,7 @@ need Xvfb xdotool unshare
 
 # Root is needed for a namespace of one's own; without it there is no
 # refused attach to test.
-unshare --ipc true 2>/dev/null || { echo "skip: unshare --ipc is not permitted here"; exit 77; }
+unshare --ipc true 2>/dev/null || skip "unshare --ipc is not permitted here"
 
 # present_frames [RUNNER...]: the test picture in a window, read back, then a key.
 read_back() {
@@ -23,11 +23,7 @@ read_back() {
     W="$(find_window)" || fail "$mode: no window"
     wait_for_file "$work/rec/000003.png" || fail "$mode: no frames recorded"
     "$helpers/check_window" "$W" "$work/rec/000001.png" || fail "$mode: window differs from the frame"
-    xdotool windowfocus --sync "$W" key a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$mode: exit status $status: $(cat "$work/err")"
-    grep -q "ended by key" "$work/out" || fail "$mode: the run did not end by the key"
-    [ ! -s "$work/err" ] || fail "$mode: stderr: $(cat "$work/err")"
+    end_by_key "$mode"
 }
 
 start_xvfb 640x480x24 -extension MIT-SHM
@@ -43,7 +39,7 @@ done
 # The whole demo with the attach refused: it plays to its final wait, the
 # window then shows its last frame, and a key ends it.
 data="${DORBO3_SOURCE_DIR:?}/data"
-[ -f "$data/cam.cor" ] || { echo "skip: no data/ to play"; exit 77; }
+[ -f "$data/cam.cor" ] || skip "no data/ to play"
 keyframes="$(grep -c '^0' "$data/cam.cor")"
 last="$(printf '%06d' $((keyframes * 100 + 45 + 3)))"
 start_xvfb 640x480x24

@@ -33,11 +33,7 @@ last_frame_shown() {
     xdotool windowsize "$W" "$width" "$height"
     check_until "$W" "$frame" || fail "$mode: the window resized back is not the last frame"
 
-    xdotool windowfocus --sync "$W" key a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$mode: exit status $status: $(cat "$work/err")"
-    grep -q "ended by key" "$work/out" || fail "$mode: the run did not end by the key"
-    [ ! -s "$work/err" ] || fail "$mode: stderr: $(cat "$work/err")"
+    end_by_key "$mode"
 }
 
 # A picture put onto the console right after the last update(), by copy()
@@ -55,10 +51,7 @@ frame_kept_from() {
     W="$(find_window)" || fail "$way, scale $scale: no window"
     wait_for_file "$work/rec/000005.png" || fail "$way, scale $scale: no fifth frame recorded"
     check_until "$W" "$work/rec/000005.png" || fail "$way, scale $scale: the window is not the last frame"
-    xdotool windowfocus --sync "$W" key a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$way, scale $scale: exit status $status: $(cat "$work/err")"
-    [ ! -s "$work/err" ] || fail "$way, scale $scale: stderr: $(cat "$work/err")"
+    end_by_key "$way, scale $scale"
 }
 
 start_xvfb 1024x768x24

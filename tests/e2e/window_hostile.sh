@@ -68,9 +68,7 @@ hostile_checks() {
     # Smaller again, the picture fits the window as before.
     xdotool windowsize "$W" 700 500
     check_until "$W" "$work/rec/000001.png" 30 50 640 400 || fail "$mode: window 700×500 after the huge size"
-    xdotool windowfocus --sync "$W" key a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$mode: exit status $status: $(cat "$work/err")"
+    end_by_key "$mode"
 }
 
 start_xvfb 1280x1024x24

@@ -28,9 +28,7 @@ run_checks() {
         check_until "$W" "$frame" "$3" "$4" "$5" "$6" || fail "$mode: window $1×$2 does not show the frame at $3,$4 $5×$6"
     done
 
-    xdotool windowfocus --sync "$W" key a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$mode: exit status $status: $(cat "$work/err")"
+    end_by_key "$mode"
 }
 
 start_xvfb 1280x1024x24
