@@ -6,7 +6,8 @@
 #    included, so a little more than the program's part).
 # Usage: bench/window_timing.sh [BUILD-DIR] [WAIT-SECONDS]
 root="$(cd "$(dirname "$0")/.." && pwd)"
-export DORBO3_BUILD_DIR="$(cd "${1:-$root/build}" && pwd)"
+DORBO3_BUILD_DIR="$(cd "${1:-$root/build}" && pwd)"
+export DORBO3_BUILD_DIR
 seconds="${2:-5}"
 source "$root/tests/e2e/lib.sh"
 need Xvfb xdotool

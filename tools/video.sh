@@ -95,6 +95,7 @@ if [ "$preview" = 1 ]; then
     mkdir "$big"
     ffmpeg -nostdin -v error -i "$frames/%06d.png" -vf scale=640:400:flags=neighbor "$big/%06d.png" 2>"$work/ffmpeg.log" ||
         die "ffmpeg failed to enlarge the frames: $(tail -n 1 "$work/ffmpeg.log")"
+    # shellcheck disable=SC2207 # numbers, one word each
     shown=($(seq 1 3 $((count - 4))) $((count - 3)) $((count - 2)) $((count - 1)) "$count")
     args=()
     for i in "${!shown[@]}"; do

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The contact sheet of a recorded run: frame 1, every 25th after it and the
 # last one, at half size, six to a row on a dark grey ground.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need convert
 sheet_tool="$DORBO3_BUILD_DIR/contact_sheet"
@@ -24,6 +25,7 @@ n=0
 for frame in 1 26 51 76 101 126 151 160; do
     left=$((4 + (n % 6) * 164)) top=$((4 + (n / 6) * 104))
     for corner in "0 0" "159 0" "0 99" "159 99"; do
+        # shellcheck disable=SC2086 # its words are the numbers
         set -- $corner
         got="$(pixel $((left + $1)) $((top + $2)))"
         [ "$got" = "$frame $((255 - frame)) $((3 * frame % 256))" ] || fail "cell $n: want frame $frame, got $got"

@@ -3,6 +3,7 @@
 # flight ends it after the current keyframe, the rock and the splashes still
 # play and the program ends right after the last splash; with no key it
 # waits; a close request ends it at once.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 : "${DORBO3:?}"
@@ -36,7 +37,7 @@ rm -rf "$work/rec"
 pid=$!
 W="$(find_window)" || fail "no window for the full run"
 last=$(printf '%s/%06d.png' "$work/rec" $((keyframes * 100 + 48)))
-for i in $(seq 600); do
+for _ in $(seq 600); do
     [ -e "$last" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1

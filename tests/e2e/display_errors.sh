@@ -1,6 +1,7 @@
 #!/bin/bash
 # How the program ends when there is no usable display: no X server at all,
 # a colour-mapped default visual, and a server that goes away mid-run.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 : "${DORBO3:?}"
 

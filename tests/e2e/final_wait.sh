@@ -3,6 +3,7 @@
 # connection instead of spinning, and a key still ends the wait. The CPU it
 # uses is read from /proc; the bound is generous (the aim is under 2 % of a
 # core, a spinning wait takes all of one), so a loaded machine cannot fail it.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 

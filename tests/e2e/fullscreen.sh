@@ -2,6 +2,7 @@
 # Full screen as root on a real Xorg server with the dummy video driver:
 # the mode switch, the picture centred on black, and the original mode back
 # after every way out. Skips where such a server cannot run here.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need xdotool Xorg
 
@@ -50,6 +51,7 @@ sleep 0.5
 for point in "155 70 0x00ff00" "484 279 0x00ff00" "156 71 0xff8040" "320 175 0xff8040" \
              "154 70 0x000000" "155 69 0x000000" "485 279 0x000000" "484 280 0x000000" \
              "0 0 0x000000" "639 349 0x000000"; do
+    # shellcheck disable=SC2086 # its words are the numbers
     set -- $point
     got="$("$probe" pixel "$1" "$2")"
     [ "$got" = "$3" ] || fail "pixel ($1, $2) is $got, expected $3"

@@ -4,6 +4,7 @@
 # and publishes the work area. Full screen, the picture is fitted as in a
 # resized window (5 × 320×200 = 1600×1000, centred) and the pointer is
 # hidden over it; keys and the close request work as in the window.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool xwininfo xprop
 need_xlib_python
@@ -67,7 +68,7 @@ echo "-- openbox"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 # Stopped before the server it runs on.
 server_pids=("$!" "${server_pids[@]}")
-for i in $(seq 100); do
+for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" && break
     sleep 0.1
 done

@@ -15,6 +15,7 @@ helpers="${DORBO3_BUILD_DIR:?}/tests"
 # Every display server started, stopped when the script ends. (xvfb_pids
 # is the older name of the same list.)
 server_pids=()
+# shellcheck disable=SC2034 # for the scripts
 declare -n xvfb_pids=server_pids
 cleanup() {
     local pid
@@ -70,12 +71,12 @@ xlib_tool() {
 # of its Xwayland in its log. Returns 1 when no display came within 20 s.
 start_server() {
     server_log="$work/server.$RANDOM.log"
-    local number="" i
+    local number=""
     if [ "$(basename "$1")" = weston ]; then
         "$@" --log="$server_log.weston" >"$server_log" 2>&1 &
         server_pid=$!
         server_pids+=("$server_pid")
-        for i in $(seq 200); do
+        for _ in $(seq 200); do
             number="$(sed -n 's/.*xserver listening on display :\([0-9]*\).*/\1/p' "$server_log.weston" 2>/dev/null)"
             [ -n "$number" ] && break
             kill -0 "$server_pid" 2>/dev/null || break
@@ -113,6 +114,7 @@ start_xvfb() {
     [ "${xvfb_reset:-0}" = 1 ] && policy=()
     start_server Xvfb -screen 0 "$screen" -nolisten tcp "${policy[@]}" "$@" ||
         { cat "$server_log" >&2; fail "Xvfb $screen $* did not start"; }
+    # shellcheck disable=SC2034 # for the scripts
     xvfb_pid=$server_pid
 }
 
@@ -160,8 +162,7 @@ end_by_key() {
 
 # wait_for_file PATH: waits up to 10 s for PATH to exist.
 wait_for_file() {
-    local i
-    for i in $(seq 100); do
+    for _ in $(seq 100); do
         [ -e "$1" ] && return 0
         sleep 0.1
     done
@@ -171,8 +172,8 @@ wait_for_file() {
 # wait_pid PID SECONDS: waits for a background child to end, at most SECONDS;
 # leaves its exit status in $status, or fails the test if it is still running.
 wait_pid() {
-    local pid="$1" seconds="$2" i
-    for i in $(seq $((seconds * 10))); do
+    local pid="$1" seconds="$2"
+    for _ in $(seq $((seconds * 10))); do
         if ! kill -0 "$pid" 2>/dev/null; then
             wait "$pid"
             status=$?
@@ -189,8 +190,7 @@ wait_pid() {
 # seconds: the program sees a resize or an exposure only at its next frame
 # or key poll.
 check_until() {
-    local i
-    for i in $(seq 30); do
+    for _ in $(seq 30); do
         "$helpers/check_window" "$@" 2>"$work/check" && return 0
         sleep 0.2
     done

@@ -5,6 +5,7 @@
 # shared memory. Any invalid access, use of uninitialised memory or lost
 # block fails the test; memory that libraries keep for the life of the
 # process ("still reachable") is theirs to keep.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need valgrind
 : "${DORBO3:?}"

@@ -3,6 +3,7 @@
 # tools/play.sh --preview makes from the run as it is now (the same canvas,
 # frames and frame durations), keep the run's timing, start on its first
 # frame and stay small enough for a README.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need ffmpeg img2webp webpmux dwebp
 : "${DORBO3:?}"

@@ -4,6 +4,7 @@
 # IPC namespace (the refusal arrives later, as an asynchronous BadAccess).
 # Either way the window shows exactly the presented pixels, nothing is
 # printed, and the run ends normally.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool unshare
 : "${DORBO3:?}"
@@ -48,7 +49,7 @@ rm -rf "$work/rec"
 pid=$!
 W="$(find_window)" || fail "demo: no window"
 # Recording every frame is slow on a busy machine: a generous bound.
-for i in $(seq 4000); do
+for _ in $(seq 4000); do
     [ -e "$work/rec/$last.png" ] && break
     kill -0 "$pid" 2>/dev/null || fail "demo: ended early, $(ls "$work/rec" | wc -l) frames: $(cat "$work/err")"
     sleep 0.1
@@ -57,7 +58,7 @@ done
 [ ! -e "$work/rec/$(printf '%06d' $((10#$last + 1))).png" ] || fail "demo: more frames than $last"
 # The file is written as the frame is presented; give the server a moment.
 shown=1
-for i in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
     "$helpers/check_window" "$W" "$work/rec/$last.png" >"$work/check" 2>&1 && { shown=0; break; }
     sleep 0.5
 done

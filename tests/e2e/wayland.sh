@@ -4,6 +4,7 @@
 # key, and a "fullscreen" run that weston's window manager puts in full
 # screen (3 × 320×200 = 960×600, centred). The headless compositor has no
 # keyboard, so nothing can hold the focus: the key is sent to the window.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need xdotool xwininfo xprop weston Xwayland
 
@@ -20,7 +21,7 @@ check_until "$W" "$work/rec/000001.png" || fail "window: the window differs from
 end_by_key "window" window
 
 start_run "fullscreen" "fullscreen" 30
-for i in $(seq 50); do
+for _ in $(seq 50); do
     xwininfo -id "$W" | grep -q "Width: 1024$" && xwininfo -id "$W" | grep -q "Height: 768$" && break
     sleep 0.1
 done

@@ -3,6 +3,7 @@
 # (the XPutImage path): title and size, a key ends the run, a window
 # manager's close request ends it at once, and the pixels read back are the
 # pixels presented.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool xwininfo xprop
 

@@ -7,6 +7,7 @@
 # into an image of its own. At "scale 3" each frame is widened into one of
 # two images the size of the window, the server reading one while the next
 # frame goes into the other. Each way the window must show exactly that frame.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 
@@ -57,7 +58,7 @@ frame_kept_from() {
 start_xvfb 1024x768x24
 last_frame_shown "shared segment"
 last_frame_shown "shared segments at scale 3" 3
-for try in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
     frame_kept_from copy
     frame_kept_from lock
     frame_kept_from copy 3

@@ -3,6 +3,7 @@
 # graphics context, one resizes it to the largest size X allows. Each ends
 # the run at once with one line and status 1, or in the last case costs no
 # more memory than the screen can show; never Xlib's report, never a hang.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 need_xlib_python
@@ -36,6 +37,7 @@ hostile_checks() {
     for options in "" "scale 3"; do
         for arguments in "" "--frames 3 --wait"; do
             mode="$server, options '$options', ${arguments:-presenting frames}"
+            # shellcheck disable=SC2086 # one word per argument
             run_until_window "$mode" "$options" $arguments
             sleep 0.3
             xdotool windowclose "$W"
