@@ -10,7 +10,8 @@
 #    3840×2160 at depths 24 and 30, as a share of one core over the run.
 # Usage: bench/window_timing.sh [BUILD-DIR] [WAIT-SECONDS]
 root="$(cd "$(dirname "$0")/.." && pwd)"
-export DORBO3_BUILD_DIR="$(cd "${1:-$root/build}" && pwd)"
+DORBO3_BUILD_DIR="$(cd "${1:-$root/build}" && pwd)"
+export DORBO3_BUILD_DIR
 seconds="${2:-5}"
 source "$root/tests/e2e/lib.sh"
 need Xvfb xdotool

@@ -1,7 +1,8 @@
 // One sprite record with any box and any camera (NaN, infinities, huge and
 // tiny values) through the renderer into a frame buffer that faults past its
 // ends. Wherever the projected box is finite and below 2^52 in size, the
-// result must also equal the renderer's rules written out pixel by pixel.
+// result must also equal the slow reference renderer's
+// (tests/support/reference_render.cpp).
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::fill(expected.begin(), expected.end(), input.background);
         reference_affimg(record, input.crx, input.cry, input.crz, expected.data());
         if (std::memcmp(expected.data(), frame.data(), 64000 * sizeof(uint32_t)) != 0) {
-            std::fprintf(stderr, "renderer fuzz: box %a %a %a %a, camera %a %a %a: not the pixels of the rules\n",
+            std::fprintf(stderr, "renderer fuzz: box %a %a %a %a, camera %a %a %a: not the reference renderer's pixels\n",
                          record.x1, record.y1, record.x2, record.y2, static_cast<double>(input.crx),
                          static_cast<double>(input.cry), static_cast<double>(input.crz));
             std::abort();

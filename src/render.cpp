@@ -14,7 +14,8 @@ namespace {
 // Projected edges are kept only while they are finite and below 2^53 in
 // size: then every later step fits a 64-bit integer exactly ((x - x1) * 128
 // stays below 2^61), so even boxes far beyond 32 bits, or pixels 2^24 and
-// more from their box's edge, get the exact index of the formula. Anything
+// more from their box's edge, get the exact index that the slow reference
+// (tests/support/reference_render.cpp) gives. Anything
 // larger, or NaN, leaves the frame buffer alone.
 const double edge_limit = 9007199254740992.0;   // 2^53
 

@@ -42,7 +42,8 @@ uint32_t tinted(int x, int y, uint32_t colour)
 
 class AssetsTest : public ::testing::Test {
 protected:
-    std::string dir = make_temp_dir("assets");
+    TempDir temp{"assets"};
+    std::string dir = temp.path;
     char previous[PATH_MAX] = {};
     std::unique_ptr<Assets> assets = std::make_unique<Assets>();
 

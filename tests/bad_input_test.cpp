@@ -3,32 +3,22 @@
 // Each row here is a row of the README's table of bad inputs.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <vector>
 
 #include <png.h>
 
+#include "png_corpus.h"
 #include "png_fixture.h"
+#include "program_run.h"
 #include "support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Ways to spoil a file; each gets the file's path in the working directory.
 using Spoil = std::function<void(const std::string &path)>;
@@ -47,7 +37,7 @@ Spoil contents(const std::string &bytes)
 Spoil cut(double keep)
 {
     return [keep](const std::string &path) {
-        std::string bytes = read_file(path);
+        std::string bytes = read_bytes(path);
         write_file(path, bytes.substr(0, static_cast<size_t>(bytes.size() * keep)));
     };
 }
@@ -55,14 +45,14 @@ Spoil cut(double keep)
 // The real file, its first `keep` bytes only.
 Spoil head(size_t keep)
 {
-    return [keep](const std::string &path) { write_file(path, read_file(path).substr(0, keep)); };
+    return [keep](const std::string &path) { write_file(path, read_bytes(path).substr(0, keep)); };
 }
 
 // One byte changed, `offset` bytes after the type of the first chunk `type`.
 Spoil flipped(const char *type, size_t offset)
 {
     return [=](const std::string &path) {
-        std::string bytes = read_file(path);
+        std::string bytes = read_bytes(path);
         size_t at = bytes.find(type);
         ASSERT_NE(at, std::string::npos);
         bytes[at + offset] ^= 0x55;
@@ -75,7 +65,7 @@ Spoil flipped(const char *type, size_t offset)
 Spoil picture(int color_type, int width, int height)
 {
     return [=](const std::string &path) {
-        int channels = color_type == 2 ? 3 : color_type == 6 ? 4 : color_type == 4 ? 2 : 1;
+        int channels = channels_of(color_type);
         std::vector<uint16_t> samples;
         for (int y = 0; y < height; y++)
             for (int x = 0; x < width; x++)
@@ -103,28 +93,13 @@ Spoil announced(uint32_t width, uint32_t height, int color_type)
 Spoil blank_indexed(int width, int height)
 {
     return [=](const std::string &path) {
-        std::vector<png_byte> row(width, 0);   // before setjmp: a jump must not skip it
-        std::FILE *file = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        if (setjmp(png_jmpbuf(png))) {
-            png_destroy_write_struct(&png, &info);
-            std::fclose(file);
-            FAIL() << "libpng could not write " << path;
-        }
-        png_init_io(png, file);
-        png_set_compression_level(png, 1);
-        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_color colour = {0x10, 0x20, 0x30};
-        png_set_PLTE(png, info, &colour, 1);
-        png_write_info(png, info);
-        for (int y = 0; y < height; y++)
-            png_write_row(png, row.data());
-        png_write_end(png, info);
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
+        PngPicture picture;
+        picture.width = width;
+        picture.height = height;
+        picture.color_type = PNG_COLOR_TYPE_PALETTE;
+        picture.palette = {0x10, 0x20, 0x30};
+        picture.compression_level = 1;
+        write_png_rows(path, picture, [width](int, std::vector<uint16_t> &row) { row.assign(width, 0); });
     };
 }
 
@@ -174,9 +149,8 @@ struct Row {
     Spoil spoil;
     int status;
     const char *errors; // all of stderr; {HOME} stands for the run's home folder
-    const char *options = "headless";
-    bool display = true; // false: DISPLAY unset
-    int memory_kib = 0;  // a limit on the program's address space (ulimit -v)
+    const char *options = "headless"; // never a display: the run's environment has none
+    int memory_kib = 0;               // a limit on the program's address space (ulimit -v)
 };
 
 void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
@@ -226,12 +200,11 @@ const Row rows[] = {
     // Within the size limit, but more than the memory there is: 256 MiB of
     // pixels from a 300 KB file, run with 150 MiB of address space.
     {"ImageLargerThanTheMemory", "coat.png", blank_indexed(16384, 16384), 1,
-     "error: Titan error - Could not allocate the picture's pixels\n", "headless", true, 150 * 1024},
+     "error: Titan error - Could not allocate the picture's pixels\n", "headless", 150 * 1024},
 
     // Shrunk onto its surface index by index: a picture four times the
     // memory's size in colours still loads (64 MiB of indices, 150 MiB).
-    {"LargeIndexedImageInLittleMemory", "coat.png", blank_indexed(8192, 8192), 0, "", "headless", true,
-     150 * 1024},
+    {"LargeIndexedImageInLittleMemory", "coat.png", blank_indexed(8192, 8192), 0, "", "headless", 150 * 1024},
 
     // A PNG the program does not take.
     {"GreyImage", "fly_spr_col.png", picture(0, 128, 128), 1, grey},
@@ -286,28 +259,20 @@ const Row rows[] = {
      "error: option 'fps 100000': fps is a whole number from 0 to 1000\n"},
     // Refused before any window would open: there is no display here.
     {"ScaleOutOfRange", "cam.cor", [](const std::string &) {}, 1,
-     "error: option 'scale 100000': scale is a whole number from 1 to 16, or auto\n", "scale 100000", false},
+     "error: option 'scale 100000': scale is a whole number from 1 to 16, or auto\n", "scale 100000"},
     {"ScaleNotWhole", "cam.cor", [](const std::string &) {}, 1,
-     "error: option 'scale 2.5': scale is a whole number from 1 to 16, or auto\n", "scale 2.5", false},
+     "error: option 'scale 2.5': scale is a whole number from 1 to 16, or auto\n", "scale 2.5"},
     {"FpsNegative", "cam.cor", [](const std::string &) {}, 1,
-     "error: option 'fps -5': fps is a whole number from 0 to 1000\n", "fps -5", false},
+     "error: option 'fps -1': fps is a whole number from 0 to 1000\n", "fps -1"},
     {"KeyNegative", "cam.cor", [](const std::string &) {}, 1,
-     "error: option 'key -1': key is a whole number, 0 or more\n", "key -1", false},
+     "error: option 'key -1': key is a whole number, 0 or more\n", "key -1"},
     {"UnknownOptionIgnored", "cam.cor", [](const std::string &) {}, 0, "", "headless;key 0;colour blue"},
 
     // No display to open.
-    {"NoDisplay", "cam.cor", [](const std::string &) {}, 1, "error: Cannot open X display\n", "", false},
+    {"NoDisplay", "cam.cor", [](const std::string &) {}, 1, "error: Cannot open X display\n", ""},
 };
 
-class BadInput : public ::testing::TestWithParam<Row> {
-  protected:
-    void TearDown() override
-    {
-        if (!dir.empty())
-            fs::remove_all(dir);
-    }
-    std::string dir;
-};
+class BadInput : public ::testing::TestWithParam<Row> {};
 
 TEST_P(BadInput, EndsWithTheRowsStatusAndMessage)
 {
@@ -317,32 +282,27 @@ TEST_P(BadInput, EndsWithTheRowsStatusAndMessage)
     if (row.memory_kib)
         GTEST_SKIP() << "no address-space limit under the address sanitizer";
 #endif
-    dir = make_temp_dir("bad_input");
+    TempDir temp("bad_input");
+    const std::string &dir = temp.path;
     fs::copy(std::string(DORBO3_SOURCE_DIR) + "/data", dir);
     row.spoil(dir + "/" + row.file);
     if (HasFatalFailure())
         return;
 
+    ProgramRun run;
+    run.dir = dir;
+    run.env = {std::string("PTC_OPTIONS=") + row.options};
+    run.address_space_kib = row.memory_kib;
     // A stuck program fails the row instead of the whole suite's time.
-    std::string command = std::string("cd '") + dir + "' && " +
-                          (row.memory_kib ? "ulimit -v " + std::to_string(row.memory_kib) + " && " : "") +
-                          (row.display ? "" : "env -u DISPLAY ") +
-                          "PTC_OPTIONS='" + row.options + "' HOME='" + dir + "' timeout 120 '" + DORBO3_BINARY +
-                          "' >../" + fs::path(dir).filename().string() + ".out 2>../" +
-                          fs::path(dir).filename().string() + ".err";
-    int status = std::system(command.c_str());
-    std::string out = dir + ".out", err = dir + ".err";
-    std::string output = read_file(out), errors = read_file(err);
-    fs::remove(out);
-    fs::remove(err);
+    ProgramEnd end = run_program(run, 120);
 
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), row.status);
+    ASSERT_TRUE(end.exited) << "ended by signal " << end.status << "; " << end.errors;
+    EXPECT_EQ(end.status, row.status);
     std::string expected = row.errors;
     for (size_t at; (at = expected.find("{HOME}")) != std::string::npos;)
         expected.replace(at, 6, dir);
-    EXPECT_EQ(errors, expected);
-    EXPECT_EQ(output, "");
+    EXPECT_EQ(end.errors, expected);
+    EXPECT_EQ(end.output, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadInput, ::testing::ValuesIn(rows),

@@ -18,7 +18,8 @@ struct Key {
 
 class CampathTest : public ::testing::Test {
 protected:
-    std::string dir = make_temp_dir("campath");
+    TempDir temp{"campath"};
+    std::string dir = temp.path;
 
     std::string write(const std::string &text)
     {

@@ -9,7 +9,6 @@
 #include "platform/error.h"
 #include "platform/format.h"
 #include "platform/palette.h"
-#include "support.h"
 
 namespace {
 
@@ -62,12 +61,12 @@ TEST(Convert, StretchFollowsTheRuleExactly)
                 indices[i] = static_cast<uint8_t>(i);
             }
             std::vector<uint32_t> row(destination), column(destination), expanded(destination);
-            convert_picture(line.data(), source, 1, source * 4, demo_format(), Palette(), row.data(), destination, 1,
-                            destination * 4, demo_format());
-            convert_picture(line.data(), 1, source, 4, demo_format(), Palette(), column.data(), 1, destination, 4,
-                            demo_format());
+            convert_picture(line.data(), source, 1, source * 4, rgb32(), Palette(), row.data(), destination, 1,
+                            destination * 4, rgb32());
+            convert_picture(line.data(), 1, source, 4, rgb32(), Palette(), column.data(), 1, destination, 4,
+                            rgb32());
             convert_picture(indices.data(), source, 1, source, indexed, palette, expanded.data(), destination, 1,
-                            destination * 4, demo_format());
+                            destination * 4, rgb32());
             for (int i = 0; i < destination; i++) {
                 int expected = rule(i, source, destination);
                 ASSERT_EQ(row[i], 0x00010000u + expected) << source << " onto " << destination << " at " << i;
@@ -84,14 +83,14 @@ TEST(Convert, StretchIntoDisplayFormats)
     // A 2 × 2 picture twice as large, into 16- and 32-bit formats.
     std::vector<uint32_t> source = {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0x00ffffffu};
     std::vector<uint16_t> wide(4 * 4);
-    convert_picture(source.data(), 2, 2, 8, demo_format(), Palette(), wide.data(), 4, 4, 8, rgb565);
+    convert_picture(source.data(), 2, 2, 8, rgb32(), Palette(), wide.data(), 4, 4, 8, rgb565);
     const uint16_t colours[] = {0xf800, 0x07e0, 0x001f, 0xffff};
     for (int y = 0; y < 4; y++)
         for (int x = 0; x < 4; x++)
             ASSERT_EQ(wide[y * 4 + x], colours[(y / 2) * 2 + x / 2]) << x << "," << y;
 
     std::vector<uint32_t> swapped(4 * 4);
-    convert_picture(source.data(), 2, 2, 8, demo_format(), Palette(), swapped.data(), 4, 4, 16, bgr32);
+    convert_picture(source.data(), 2, 2, 8, rgb32(), Palette(), swapped.data(), 4, 4, 16, bgr32);
     const uint32_t swapped_colours[] = {0x0000ffu, 0x00ff00u, 0xff0000u, 0xffffffu};
     for (int y = 0; y < 4; y++)
         for (int x = 0; x < 4; x++)
@@ -100,7 +99,7 @@ TEST(Convert, StretchIntoDisplayFormats)
     // Three times as large: the step 0x5555 falls just short of a third, so
     // by the rule the first column is drawn four times and the last twice.
     std::vector<uint16_t> tripled(6);
-    convert_picture(source.data(), 2, 1, 8, demo_format(), Palette(), tripled.data(), 6, 1, 12, rgb565);
+    convert_picture(source.data(), 2, 1, 8, rgb32(), Palette(), tripled.data(), 6, 1, 12, rgb565);
     EXPECT_EQ(tripled, (std::vector<uint16_t>{0xf800, 0xf800, 0xf800, 0xf800, 0x07e0, 0x07e0}));
 }
 
@@ -113,7 +112,7 @@ TEST(Convert, ConvertsBetweenFormats)
         Format format;
         std::vector<uint8_t> bytes; // the three pixels as stored
     } formats[] = {
-        {"0x00RRGGBB", demo_format(), {0x00, 0x80, 0xff, 0x00, 0x56, 0x34, 0x12, 0x00, 0xff, 0x00, 0x00, 0x00}},
+        {"0x00RRGGBB", rgb32(), {0x00, 0x80, 0xff, 0x00, 0x56, 0x34, 0x12, 0x00, 0xff, 0x00, 0x00, 0x00}},
         {"0x00BBGGRR", bgr32, {0xff, 0x80, 0x00, 0x00, 0x12, 0x34, 0x56, 0x00, 0x00, 0x00, 0xff, 0x00}},
         {"r8g8b8", rgb24, {0x00, 0x80, 0xff, 0x56, 0x34, 0x12, 0xff, 0x00, 0x00}},
         {"r5g6b5", rgb565, {0x00, 0xfc, 0xaa, 0x11, 0x1f, 0x00}},
@@ -134,13 +133,13 @@ TEST(Convert, ConvertsBetweenFormats)
         SCOPED_TRACE(from.name);
         std::vector<uint32_t> out(3, 0xeeeeeeeeu);
         convert_picture(from.bytes.data(), 3, 1, static_cast<int>(from.bytes.size()), from.format, Palette(),
-                        out.data(), 3, 1, 12, demo_format());
+                        out.data(), 3, 1, 12, rgb32());
         EXPECT_EQ(out, (std::vector<uint32_t>{0x00ff8000u, 0x00123456u, 0x000000ffu}));
     }
     // 16-bit into 32-bit widens each channel to 8 bits.
     std::vector<uint16_t> sixteen = {0xf800, 0x07e0, 0xffff};
     std::vector<uint32_t> out(3);
-    convert_picture(sixteen.data(), 3, 1, 6, rgb565, Palette(), out.data(), 3, 1, 12, demo_format());
+    convert_picture(sixteen.data(), 3, 1, 6, rgb565, Palette(), out.data(), 3, 1, 12, rgb32());
     EXPECT_EQ(out, (std::vector<uint32_t>{0x00ff0000u, 0x0000ff00u, 0x00ffffffu}));
 }
 
@@ -148,7 +147,7 @@ TEST(Convert, EqualFormatsCopyEveryBit)
 {
     const std::vector<uint32_t> words = {0xff123456u, 0x01abcdefu, 0x80000000u, 0x7fffffffu};
     std::vector<uint32_t> out(4);
-    convert_picture(words.data(), 2, 2, 8, demo_format(), Palette(), out.data(), 2, 2, 8, demo_format());
+    convert_picture(words.data(), 2, 2, 8, rgb32(), Palette(), out.data(), 2, 2, 8, rgb32());
     EXPECT_EQ(out, words);
 }
 
@@ -180,7 +179,7 @@ TEST(Convert, OddPitchesAndWidths)
     const int wide_pitch = 23;
     std::vector<uint8_t> wide(1 + wide_pitch * height, 0x77);
     convert_picture(source.data(), width, height, source_pitch, rgb24, Palette(), wide.data() + 1, width, height,
-                    wide_pitch, demo_format());
+                    wide_pitch, rgb32());
     EXPECT_EQ(wide[0], 0x77) << "nothing written before the picture";
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++)
@@ -203,15 +202,15 @@ TEST(Convert, RefusalsLeaveTheDestinationAlone)
         int width, height;
         const char *message;
     } cases[] = {
-        {"24-bit stretched", rgb24, 64, 64, demo_format(), 128, 128, "hermes conversion failure"},
+        {"24-bit stretched", rgb24, 64, 64, rgb32(), 128, 128, "hermes conversion failure"},
         {"24-bit shrunk", rgb24, 64, 64, rgb565, 32, 32, "hermes conversion failure"},
-        {"into indexed", demo_format(), 4, 4, indexed, 4, 4, "unsupported hermes pixel format conversion"},
-        {"odd masks", Format(32, 0xff, 0xff0000, 0xff00, 0), 4, 4, demo_format(), 4, 4,
+        {"into indexed", rgb32(), 4, 4, indexed, 4, 4, "unsupported hermes pixel format conversion"},
+        {"odd masks", Format(32, 0xff, 0xff0000, 0xff00, 0), 4, 4, rgb32(), 4, 4,
          "unsupported hermes pixel format conversion"},
-        {"odd destination", demo_format(), 4, 4, Format(16, 0x3f, 0x7c0, 0xf800, 0), 4, 4,
+        {"odd destination", rgb32(), 4, 4, Format(16, 0x3f, 0x7c0, 0xf800, 0), 4, 4,
          "unsupported hermes pixel format conversion"},
-        {"zero source", demo_format(), 0, 4, demo_format(), 4, 4, "hermes conversion failure"},
-        {"zero destination", demo_format(), 4, 4, demo_format(), 4, 0, "hermes conversion failure"},
+        {"zero source", rgb32(), 0, 4, rgb32(), 4, 4, "hermes conversion failure"},
+        {"zero destination", rgb32(), 4, 4, rgb32(), 4, 0, "hermes conversion failure"},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
@@ -226,7 +225,7 @@ TEST(Convert, RefusalsLeaveTheDestinationAlone)
     }
     // The same 24-bit picture at its own size converts, and stretches in its own format.
     std::vector<uint8_t> out(128 * 128 * 4);
-    EXPECT_EQ(failure_of(source, 64, 64, 192, rgb24, out, 64, 64, 256, demo_format()), "(no error)");
+    EXPECT_EQ(failure_of(source, 64, 64, 192, rgb24, out, 64, 64, 256, rgb32()), "(no error)");
     EXPECT_EQ(failure_of(source, 64, 64, 192, rgb24, out, 128, 128, 384, rgb24), "(no error)");
 }
 

@@ -4,23 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "campath.h"
 #include "png_file.h"
+#include "program_run.h"
 #include "support.h"
 
 namespace {
 
 const std::string data_dir = std::string(DORBO3_SOURCE_DIR) + "/data";
 
-std::string generator()
+// The asset generator drawing into a fresh folder: its status and messages.
+ProgramEnd generate(const std::string &folder, const std::vector<std::string> &args)
 {
     std::string binary = DORBO3_BINARY;
-    return binary.substr(0, binary.rfind('/')) + "/make_assets";
+    ProgramRun run;
+    run.dir = folder;
+    run.program = binary.substr(0, binary.rfind('/')) + "/make_assets";
+    run.args = args;
+    return run_program(run, 120);
 }
 
 struct Asset {
@@ -41,9 +47,10 @@ const Asset assets[] = {
 
 TEST(Data, PicturesAreWhatTheGeneratorDraws)
 {
-    std::string fresh = make_temp_dir("assets");
-    std::string command = "'" + generator() + "' '" + fresh + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    TempDir temp("assets");
+    const std::string &fresh = temp.path;
+    ProgramEnd end = generate(fresh, {fresh});
+    ASSERT_TRUE(end.exited && end.status == 0) << "make_assets " << fresh << ": " << end.status << " " << end.errors;
 
     for (const Asset &asset : assets) {
         SCOPED_TRACE(asset.name);
@@ -117,9 +124,11 @@ TEST(Data, TheCameraPathReadsToItsFinalFlag)
 
 TEST(Icons, AreWhatTheGeneratorDraws)
 {
-    std::string fresh = make_temp_dir("icons");
-    std::string command = "'" + generator() + "' --icons '" + fresh + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    TempDir temp("icons");
+    const std::string &fresh = temp.path;
+    ProgramEnd end = generate(fresh, {"--icons", fresh});
+    ASSERT_TRUE(end.exited && end.status == 0) << "make_assets --icons " << fresh << ": " << end.status << " "
+                                                << end.errors;
 
     for (int size : {48, 128, 256}) {
         std::string name = "dorbo3-" + std::to_string(size) + ".png";

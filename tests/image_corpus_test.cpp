@@ -16,6 +16,7 @@
 
 #include "graph.h"
 #include "platform/error.h"
+#include "platform/format.h"
 #include "png_corpus.h"
 #include "support.h"
 
@@ -39,12 +40,6 @@ std::vector<std::string> png_files(const std::string &directory)
     return files;
 }
 
-uint32_t big_endian(const std::string &bytes, size_t at)
-{
-    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
-           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]);
-}
-
 // The colour type in the file's header (-1 when there is none).
 int colour_type_of(const std::string &bytes)
 {
@@ -62,19 +57,14 @@ bool is_grey(const std::string &bytes)
 std::string keeping(const std::string &bytes, const std::vector<std::string> &dropped, bool drop_ancillary)
 {
     std::string out = bytes.substr(0, 8);
-    size_t at = 8;
-    while (at + 12 <= bytes.size()) {
-        uint32_t length = big_endian(bytes, at);
-        if (length > bytes.size() - at - 12)
-            break;
-        std::string type = bytes.substr(at + 4, 4);
+    for (const std::string &chunk : chunks_of(bytes, true)) {
+        std::string type = type_of(chunk);
         bool ancillary = type[0] >= 'a' && type[0] <= 'z' && type != "tRNS";
         bool drop = (drop_ancillary && ancillary);
         for (const std::string &name : dropped)
             drop = drop || type == name;
         if (!drop)
-            out += bytes.substr(at, 12 + length);
-        at += 12 + length;
+            out += chunk;
     }
     return out;
 }
@@ -120,8 +110,8 @@ bool reference_decode(const std::string &bytes, int &width, int &height, std::ve
 
 std::vector<uint32_t> load(const std::string &path, int width, int height)
 {
-    Surface surface(width, height, demo_format());
-    loadpng(path.c_str(), surface, demo_format());
+    Surface surface(width, height, rgb32());
+    loadpng(path.c_str(), surface, rgb32());
     const auto *pixels = static_cast<const uint32_t *>(surface.lock());
     std::vector<uint32_t> words(pixels, pixels + width * height);
     surface.unlock();
@@ -131,8 +121,8 @@ std::vector<uint32_t> load(const std::string &path, int width, int height)
 std::string failure_of(const std::string &path)
 {
     try {
-        Surface surface(32, 32, demo_format());
-        loadpng(path.c_str(), surface, demo_format());
+        Surface surface(32, 32, rgb32());
+        loadpng(path.c_str(), surface, rgb32());
     } catch (const Error &error) {
         return error.message();
     }
@@ -203,7 +193,7 @@ TEST_F(ImageCorpus, FilesLoadAsAnIndependentDecodeGivesThem)
         std::string plain = plain_sibling(file);
         if (!plain.empty()) {
             siblings++;
-            int width = int(big_endian(bytes, 16)), height = int(big_endian(bytes, 20));
+            int width = int(big_endian_at(bytes, 16)), height = int(big_endian_at(bytes, 20));
             EXPECT_EQ(load(file, width, height), load(plain, width, height)) << "against " << plain;
         }
         if (bytes[24] == 16 && bytes[28] != 0)

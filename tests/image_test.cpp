@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/error.h"
+#include "platform/format.h"
 #include "graph.h"
 #include "platform/image.h"
 #include "png_corpus.h"
@@ -18,7 +19,8 @@ namespace {
 
 class ImageTest : public ::testing::Test {
 protected:
-    std::string dir = make_temp_dir("dorbo3-image-");
+    TempDir temp{"dorbo3-image-"};
+    std::string dir = temp.path;
     std::string path(const std::string &name) const { return dir + "/" + name; }
 };
 
@@ -41,7 +43,7 @@ void fill_with_pattern(Surface &surface)
 std::string failure_of(const std::string &file, Surface &surface)
 {
     try {
-        loadpng(file.c_str(), surface, demo_format());
+        loadpng(file.c_str(), surface, rgb32());
     } catch (const Error &error) {
         return error.message();
     }
@@ -80,13 +82,13 @@ TEST_F(ImageTest, EveryKindLoadsIntoTheDemoFormat)
         std::string file = path(std::string(kind.name) + ".png");
         write_png(file, picture);
 
-        Surface surface(kind.width, kind.height, demo_format());
+        Surface surface(kind.width, kind.height, rgb32());
         fill_with_pattern(surface);
-        loadpng(file.c_str(), surface, demo_format());
+        loadpng(file.c_str(), surface, rgb32());
         EXPECT_EQ(words_of(surface), expected_words(picture));
         // A new surface takes a truecolour picture straight from the decoder.
-        Surface fresh(kind.width, kind.height, demo_format());
-        loadpng(file.c_str(), fresh, demo_format());
+        Surface fresh(kind.width, kind.height, rgb32());
+        loadpng(file.c_str(), fresh, rgb32());
         EXPECT_EQ(words_of(fresh), expected_words(picture)) << "into a new surface";
         if (kind.color_type == PNG_COLOR_TYPE_PALETTE) {
             Image image(file.c_str());
@@ -135,9 +137,9 @@ TEST_F(ImageTest, ShortPaletteLeavesTheRestZero)
     for (int i = 3; i < 256; i++)
         ASSERT_EQ(image.palette().data()[i], 0u) << i;
 
-    Surface surface(4, 1, demo_format());
+    Surface surface(4, 1, rgb32());
     fill_with_pattern(surface);
-    loadpng(file.c_str(), surface, demo_format());
+    loadpng(file.c_str(), surface, rgb32());
     EXPECT_EQ(words_of(surface), (std::vector<uint32_t>{0x0a141eu, 0x46505au, 0, 0}));
 }
 
@@ -145,8 +147,8 @@ TEST_F(ImageTest, AlphaKeepsItsTopByte)
 {
     std::string file = path("alpha.png");
     write_png(file, 3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 255, 4, 5, 6, 0, 7, 8, 9, 128});
-    Surface surface(3, 1, demo_format());
-    loadpng(file.c_str(), surface, demo_format());
+    Surface surface(3, 1, rgb32());
+    loadpng(file.c_str(), surface, rgb32());
     EXPECT_EQ(words_of(surface), (std::vector<uint32_t>{0xff010203u, 0x00040506u, 0x80070809u}));
 }
 
@@ -156,9 +158,9 @@ TEST_F(ImageTest, SizesThatDifferAreStretchedByTheRule)
     std::string up = path("up.png"), down = path("down.png");
     write_png(up, 2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 1, 1, 0, 2, 2, 2, 0});
     write_png(down, 3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2}, {1, 1, 1, 2, 2, 2, 3, 3, 3});
-    Surface wide(3, 1, demo_format()), narrow(2, 1, demo_format());
-    loadpng(up.c_str(), wide, demo_format());
-    loadpng(down.c_str(), narrow, demo_format());
+    Surface wide(3, 1, rgb32()), narrow(2, 1, rgb32());
+    loadpng(up.c_str(), wide, rgb32());
+    loadpng(down.c_str(), narrow, rgb32());
     EXPECT_EQ(words_of(wide), (std::vector<uint32_t>{0x010101u, 0x010101u, 0x020202u}));
     EXPECT_EQ(words_of(narrow), (std::vector<uint32_t>{0x010101u, 0x020202u}));
 
@@ -167,8 +169,8 @@ TEST_F(ImageTest, SizesThatDifferAreStretchedByTheRule)
     PngPicture picture = picture_of(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 64, 64);
     write_png(big, picture);
     std::vector<uint32_t> source = expected_words(picture);
-    Surface surface(128, 128, demo_format());
-    loadpng(big.c_str(), surface, demo_format());
+    Surface surface(128, 128, rgb32());
+    loadpng(big.c_str(), surface, rgb32());
     std::vector<uint32_t> words = words_of(surface);
     for (int y = 0; y < 128; y++)
         for (int x = 0; x < 128; x++)
@@ -180,8 +182,8 @@ TEST_F(ImageTest, SizesThatDifferAreStretchedByTheRule)
     write_png(odd, indexed);
     source = expected_words(indexed);
     for (int side : {128, 320}) {
-        Surface target(side, 200, demo_format());
-        loadpng(odd.c_str(), target, demo_format());
+        Surface target(side, 200, rgb32());
+        loadpng(odd.c_str(), target, rgb32());
         words = words_of(target);
         uint32_t xstep = (200u << 16) / side, ystep = (150u << 16) / 200;
         for (int y = 0; y < 200; y++)
@@ -229,7 +231,7 @@ TEST_F(ImageTest, FailuresLeaveTheSurfaceAlone)
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.file);
-        Surface surface(128, 128, demo_format());
+        Surface surface(128, 128, rgb32());
         fill_with_pattern(surface);
         std::vector<uint32_t> before = words_of(surface);
         EXPECT_EQ(failure_of(test.file, surface), test.message);
@@ -248,7 +250,7 @@ TEST_F(ImageTest, WhatIsNoFileIsRefusedWithoutWaiting)
     alarm(60);
     for (const auto &[file, kind] : {std::pair{fifo, "a FIFO"}, {device, "a character device"}, {socket_file, "a socket"}}) {
         SCOPED_TRACE(file);
-        Surface surface(128, 128, demo_format());
+        Surface surface(128, 128, rgb32());
         EXPECT_EQ(failure_of(file, surface), std::string("Titan error - Not a regular file (") + kind + ")");
     }
     alarm(0);
@@ -291,7 +293,7 @@ TEST_F(ImageTest, DamagedFilesAreErrors)
         SCOPED_TRACE(test.name);
         std::string file = path(std::string(test.name) + ".png");
         write_file(file, test.bytes);
-        Surface surface(16, 16, demo_format());
+        Surface surface(16, 16, rgb32());
         fill_with_pattern(surface);
         std::vector<uint32_t> before = words_of(surface);
         std::string message = failure_of(file, surface);
@@ -301,12 +303,12 @@ TEST_F(ImageTest, DamagedFilesAreErrors)
 
         // A new surface, which the decoder writes into directly, still reads
         // black after the failure, and takes a good picture afterwards.
-        Surface fresh(16, 16, demo_format());
+        Surface fresh(16, 16, rgb32());
         EXPECT_EQ(failure_of(file, fresh), message);
         EXPECT_EQ(words_of(fresh), std::vector<uint32_t>(16 * 16, 0u)) << "a new surface stays black";
-        Surface again(16, 16, demo_format());
+        Surface again(16, 16, rgb32());
         EXPECT_EQ(failure_of(file, again), message);
-        loadpng(good.c_str(), again, demo_format());
+        loadpng(good.c_str(), again, rgb32());
         EXPECT_EQ(words_of(again), expected_words(good_picture));
     }
 }
@@ -315,8 +317,8 @@ TEST_F(ImageTest, ContentDecidesNotTheName)
 {
     std::string file = path("picture.jpg");
     write_png(file, 2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6});
-    Surface surface(2, 1, demo_format());
-    loadpng(file.c_str(), surface, demo_format());
+    Surface surface(2, 1, rgb32());
+    loadpng(file.c_str(), surface, rgb32());
     EXPECT_EQ(words_of(surface), (std::vector<uint32_t>{0x010203u, 0x040506u}));
 }
 
@@ -325,12 +327,12 @@ TEST_F(ImageTest, FormatArgumentChangesNothing)
     PngPicture picture = picture_of(PNG_COLOR_TYPE_PALETTE, 4, false, 10, 6);
     std::string file = path("any.png");
     write_png(file, picture);
-    Surface two(10, 6, demo_format());
+    Surface two(10, 6, rgb32());
     loadpng(file.c_str(), two);
-    const Format others[] = {demo_format(), Format(16, 0xf800, 0x7e0, 0x1f, 0), Format(8),
+    const Format others[] = {rgb32(), Format(16, 0xf800, 0x7e0, 0x1f, 0), Format(8),
                              Format(32, 0xff, 0xff00, 0xff0000, 0xff000000)};
     for (const Format &format : others) {
-        Surface three(10, 6, demo_format());
+        Surface three(10, 6, rgb32());
         loadpng(file.c_str(), three, format);
         EXPECT_EQ(words_of(three), words_of(two));
     }

@@ -67,7 +67,7 @@ TEST(Options, AKnownOptionWithABadValueIsRefusedNamingItsRange)
     } cases[] = {
         {"scale 100000", scale}, {"scale 2.5", scale}, {"scale 0", scale},  {"scale 17", scale},
         {"scale -1", scale},     {"scale", scale},     {"scale 3 4", scale}, {"scale 0x10", scale},
-        {"scale autumn", scale}, {"fps -5", fps},      {"fps 1001", fps},   {"fps 60fps", fps},
+        {"scale autumn", scale}, {"fps -1", fps},      {"fps -5", fps},      {"fps 1001", fps},   {"fps 60fps", fps},
         {"fps", fps},            {"key -1", key},      {"key 99999999999999999999", key},
         {"key", key},            {"record", "record needs a folder"},
         {"headless yes", "headless takes no value"}, {"fullscreen 1", "fullscreen takes no value"},
@@ -118,12 +118,10 @@ class OptionSources : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        home = make_temp_dir("options");
         setenv("HOME", home.c_str(), 1);
         unsetenv("PTC_OPTIONS");
         file = home + "/.ptc.conf";
     }
-    void TearDown() override { std::filesystem::remove_all(home); }
 
     // The options read, or the error.
     std::string read(Options &options)
@@ -136,7 +134,8 @@ protected:
         return "";
     }
 
-    std::string home, file;
+    TempDir temp{"options"};
+    std::string home = temp.path, file;
 };
 
 TEST_F(OptionSources, TheHomeFileThenTheEnvironment)

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support.h"
+#include "platform/format.h"
 #include "platform/surface.h"
 
 namespace {
@@ -78,14 +78,14 @@ TEST(Pages, WhatStartUpMakesAfterTheFirstPictureLiesInHugePageMemory)
     if (!huge_pages_on_request())
         GTEST_SKIP() << "this system gives no huge pages on request";
 
-    Surface frame(320, 200, demo_format());
+    Surface frame(320, 200, rgb32());
     // The snow tiles' records, each a heap block of its own, then the
     // pictures loaded next.
     std::vector<void *> records;
     for (int i = 0; i < 14; i++)
         records.push_back(std::malloc(65536 + 32));
-    Surface picture(128, 128, demo_format());
-    Surface backdrop(320, 200, demo_format());
+    Surface picture(128, 128, rgb32());
+    Surface backdrop(320, 200, rgb32());
 
     for (size_t i = 0; i < records.size(); i++)
         EXPECT_TRUE(advised_for_huge_pages(records[i])) << "record " << i << ": " << mapping_flags(records[i]);

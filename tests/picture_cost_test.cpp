@@ -48,17 +48,17 @@ class PictureCost : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        run.dir = make_temp_dir("picture_cost");
+        run.dir = temp.path;
         fs::copy(std::string(DORBO3_SOURCE_DIR) + "/data", run.dir);
         // No flight: the loads are what is measured, not the frames.
         write_file(run.dir + "/cam.cor", "1\n");
         run.env = {"PTC_OPTIONS=headless"};
         run.measure_peak = true;
     }
-    void TearDown() override { fs::remove_all(run.dir); }
 
-    ProgramEnd play() { return wait_program(start_program(run), run, 300); }
+    ProgramEnd play() { return run_program(run, 300); }
 
+    TempDir temp{"picture_cost"};
     ProgramRun run;
 };
 

@@ -8,8 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <poll.h>
+#include <regex>
+#include <set>
 #include <string>
+#include <sys/inotify.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "png_file.h"
@@ -50,18 +56,50 @@ int whole_frames(const std::string &folder)
     return count;
 }
 
+bool is_frame_name(const std::string &name)
+{
+    static const std::regex frame(R"([0-9]{6}\.png)");
+    return std::regex_match(name, frame);
+}
+
+// The files under a frame's name (000001.png, …) run 1, 2, … without a gap
+// and each is a whole 320 × 200 picture; other files, such as what a run
+// killed outright left under a temporary name, are not looked at. Returns
+// how many there are.
+int whole_frames_by_name(const std::string &folder)
+{
+    int count = 0;
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+        count += is_frame_name(entry.path().filename().string());
+    for (int n = 1; n <= count; n++) {
+        std::string path = folder + "/" + frame_name(n);
+        if (!fs::exists(path)) {
+            ADD_FAILURE() << folder << " holds " << count << " frame files, but no " << frame_name(n);
+            return n - 1;
+        }
+        try {
+            PngFile frame = read_png(path);
+            EXPECT_EQ(frame.width, 320) << path;
+            EXPECT_EQ(frame.height, 200) << path;
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << path << " is not a whole PNG: " << error.what();
+        }
+    }
+    return count;
+}
+
 class Record : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        run.dir = make_temp_dir("record");
+        run.dir = temp.path;
         fs::copy(std::string(DORBO3_SOURCE_DIR) + "/data", run.dir);
         frames = run.dir + "/frames";
     }
-    void TearDown() override { fs::remove_all(run.dir); }
 
     void options(const std::string &text) { run.env = {"PTC_OPTIONS=" + text}; }
 
+    TempDir temp{"record"};
     ProgramRun run;
     std::string frames;
 };
@@ -135,7 +173,7 @@ TEST_F(Record, AFailedWriteEndsWithOneLineNamingTheFrame)
     options("headless;record frames");
     // The first frames are about 28 KB, later ones up to twice that.
     run.file_size_limit = 30000;
-    ProgramEnd end = wait_program(start_program(run), run, 300);
+    ProgramEnd end = run_program(run, 300);
     ASSERT_TRUE(end.exited) << end.errors;
     EXPECT_EQ(end.status, 1);
     int written = whole_frames(frames);
@@ -149,7 +187,7 @@ TEST_F(Record, AFolderThatHoldsFramesIsRefusedBeforeTheFirstFrame)
     write_file(frames + "/000007.png", "an earlier run's frame");
     // No display either: the folder is refused before any would be opened.
     options("record frames");
-    ProgramEnd end = wait_program(start_program(run), run, 120);
+    ProgramEnd end = run_program(run, 120);
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.errors, "error: record folder frames already holds frame files; record into an empty or new one\n");
@@ -157,7 +195,7 @@ TEST_F(Record, AFolderThatHoldsFramesIsRefusedBeforeTheFirstFrame)
 
     write_file(run.dir + "/a file", "");
     options("headless;record a file");
-    end = wait_program(start_program(run), run, 120);
+    end = run_program(run, 120);
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.errors, "error: could not open record folder a file: Not a directory\n");
 }
@@ -170,7 +208,7 @@ TEST_F(Record, AFolderWithOtherFilesIsUsed)
     write_file(frames + "/notes.txt", "kept");
     write_file(frames + "/.000001.png.part", "cut sh");
     options("headless;key 0;record frames");
-    ProgramEnd end = wait_program(start_program(run), run, 120);
+    ProgramEnd end = run_program(run, 120);
     EXPECT_EQ(end.status, 0) << end.errors;
     fs::remove(frames + "/notes.txt");
     // No flight: the rock's 45 frames and the three splashes.
@@ -213,4 +251,84 @@ TEST_F(Record, AFolderBeingRecordedIntoRefusesASecondRun)
     refused = wait_program(start_program(second), second, 120);
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.errors, holds);
+}
+
+// A frame's file is never made, written or closed under its final name: it
+// arrives there by a rename only, and is whole the moment it does. The
+// folder is watched (inotify) for the whole run, and each frame is read as
+// soon as it arrives, while the next is being written.
+TEST_F(Record, AFrameAppearsUnderItsNameOnlyWhenWhole)
+{
+    fs::create_directory(frames);
+    int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, frames.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+    options("headless;record frames");
+    pid_t pid = start_program(run);
+
+    int arrived = 0;
+    std::set<std::string> written_in_place;
+    bool lost = false;
+    alignas(inotify_event) char buffer[64 * 1024];
+    // Reads until the program has ended and every event it caused is in.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (bool ended = false;;) {
+        // Ended: whatever it caused is queued by now.
+        siginfo_t child = {};
+        ended = ended || (waitid(P_PID, pid, &child, WEXITED | WNOHANG | WNOWAIT) == 0 && child.si_pid == pid);
+        pollfd ready = {watch, POLLIN, 0};
+        poll(&ready, 1, 100);
+        ssize_t got = read(watch, buffer, sizeof buffer);
+        if (got <= 0) {
+            if (ended || std::chrono::steady_clock::now() > deadline)
+                break;
+            continue;
+        }
+        for (char *at = buffer; at < buffer + got;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            at += sizeof(inotify_event) + event->len;
+            lost = lost || (event->mask & IN_Q_OVERFLOW);
+            std::string name = event->len ? event->name : "";
+            if (!is_frame_name(name))
+                continue;
+            if (event->mask & (IN_CREATE | IN_CLOSE_WRITE)) {
+                written_in_place.insert(name);
+            } else if (event->mask & IN_MOVED_TO) {
+                arrived++;
+                try {
+                    PngFile frame = read_png(frames + "/" + name);
+                    EXPECT_EQ(frame.width * frame.height, 320 * 200) << name;
+                } catch (const std::exception &error) {
+                    ADD_FAILURE() << name << " was not whole when it arrived: " << error.what();
+                }
+            }
+        }
+    }
+    close(watch);
+    ProgramEnd end = wait_program(pid, run, 10);
+    EXPECT_FALSE(lost) << "the watch lost events";
+    EXPECT_TRUE(written_in_place.empty()) << "written under its final name: " << *written_in_place.begin();
+    EXPECT_EQ(end.errors, "");
+    // The whole run: every frame came by a rename.
+    EXPECT_EQ(arrived, 948);
+    EXPECT_EQ(whole_frames(frames), 948);
+}
+
+// Killed outright (SIGKILL), the program finishes nothing: what it was
+// writing stays under its temporary name, and every file under a frame's
+// name is whole.
+TEST_F(Record, AfterSIGKILLOnlyWholeFramesHaveFrameNames)
+{
+    for (int frame : {1, 2, 37, 130, 333}) {
+        SCOPED_TRACE("SIGKILL after frame " + std::to_string(frame));
+        fs::remove_all(frames);
+        options("headless;record frames");
+        pid_t pid = start_program(run);
+        bool sent = frame_comes(pid, frames, frame) && kill(pid, SIGKILL) == 0;
+        ProgramEnd end = wait_program(pid, run, 120);
+        ASSERT_TRUE(sent) << "the run ended before frame " << frame << ": " << end.errors;
+        EXPECT_FALSE(end.exited);
+        EXPECT_EQ(end.status, SIGKILL);
+        EXPECT_GE(whole_frames_by_name(frames), frame);
+    }
 }

@@ -136,7 +136,7 @@ TEST_P(Affimg, FarOffEdgesSampleLikeTheFormula)
 
 TEST_P(Affimg, ExtremeBoxesShowTheRightPicturePixel)
 {
-    // Where the formula's own 32-bit products would overflow, the picture
+    // Where 32-bit products of the sampling would overflow, the picture
     // still lands where the exact arithmetic puts it.
     struct Case {
         const char *what;

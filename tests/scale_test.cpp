@@ -8,7 +8,7 @@
 
 #include "platform/error.h"
 #include "pixels/scale.h"
-#include "support.h"
+#include "platform/format.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST_P(DisplayPixel, ConvertsByTruncation)
     // A 3×1 picture makes the 16- and 24-bit rows unaligned (6 and 9 bytes).
     uint32_t source[3] = {c.source, 0x00000000, c.source};
     std::vector<uint8_t> out(3 * c.bytes.size() + 1, 0xee);
-    scale_picture(source, 3, 1, 12, demo_format(), out.data(), 3, 1, static_cast<int>(3 * c.bytes.size()),
+    scale_picture(source, 3, 1, 12, rgb32(), out.data(), 3, 1, static_cast<int>(3 * c.bytes.size()),
                 c.format, 0, 0, 3, 1);
     size_t n = c.bytes.size();
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + n), c.bytes);
@@ -69,7 +69,7 @@ TEST(Scale, WholeNumberScalesGiveExactBlocks)
         uint32_t (*pixel)(uint32_t);   // the demo's pixel as the destination has it
     };
     const Target targets[] = {
-        {"replicated", demo_format(), [](uint32_t v) { return v; }},
+        {"replicated", rgb32(), [](uint32_t v) { return v; }},
         {"bgr32", Format(32, 0xff, 0xff00, 0xff0000, 0),
          [](uint32_t v) { return (v & 0xff) << 16 | (v & 0xff00) | (v >> 16 & 0xff); }},
         // 8 bits v on 10 are v << 2 | v >> 6: white stays white.
@@ -95,7 +95,7 @@ TEST(Scale, WholeNumberScalesGiveExactBlocks)
                 for (size_t i = 0; i < 256 && i < source.size(); i++)
                     source[i] = static_cast<uint32_t>(i << 16 | (255 - i) << 8 | (i * 7 & 0xff));
                 std::vector<uint32_t> out(static_cast<size_t>(stride) * rows, untouched);
-                scale_picture(source.data(), width, height, width * 4, demo_format(), out.data(), stride, rows,
+                scale_picture(source.data(), width, height, width * 4, rgb32(), out.data(), stride, rows,
                               stride * bytes, target.format, x0, y0, w, h);
                 long wrong = 0;
                 for (int y = 0; y < rows; y++)
@@ -117,7 +117,7 @@ TEST(Scale, DrawsIntoTheRectangleOnly)
 {
     uint32_t source[4] = {0x00ff0000, 0x0000ff00, 0x000000ff, 0x00ffffff};
     std::vector<uint16_t> out(8 * 6, 0x1234);
-    scale_picture(source, 2, 2, 8, demo_format(), out.data(), 8, 6, 16, Format(16, 0xf800, 0x7e0, 0x1f),
+    scale_picture(source, 2, 2, 8, rgb32(), out.data(), 8, 6, 16, Format(16, 0xf800, 0x7e0, 0x1f),
                 3, 1, 4, 4);
     for (int y = 0; y < 6; y++)
         for (int x = 0; x < 8; x++) {
@@ -136,7 +136,7 @@ TEST(Scale, RefusesWhatItCannotDo)
     uint32_t out[4] = {};
     auto message = [&](const Format &to, int x, int y, int w, int h) -> std::string {
         try {
-            scale_picture(source, 1, 1, 4, demo_format(), out, 2, 2, 8, to, x, y, w, h);
+            scale_picture(source, 1, 1, 4, rgb32(), out, 2, 2, 8, to, x, y, w, h);
         } catch (const Error &error) {
             return error.message();
         }
@@ -144,8 +144,8 @@ TEST(Scale, RefusesWhatItCannotDo)
     };
     EXPECT_EQ(message(Format(8), 0, 0, 1, 1), "unsupported hermes pixel format conversion");
     EXPECT_EQ(message(Format(16, 0xf800, 0x1f, 0x7e0), 0, 0, 1, 1), "unsupported hermes pixel format conversion");
-    EXPECT_EQ(message(demo_format(), 1, 1, 2, 2), "hermes conversion failure");
-    EXPECT_EQ(message(demo_format(), -1, 0, 1, 1), "hermes conversion failure");
+    EXPECT_EQ(message(rgb32(), 1, 1, 2, 2), "hermes conversion failure");
+    EXPECT_EQ(message(rgb32(), -1, 0, 1, 1), "hermes conversion failure");
 }
 
 } // namespace

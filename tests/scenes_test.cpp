@@ -4,21 +4,21 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "png_file.h"
+#include "program_run.h"
 #include "scene_files.h"
 #include "support.h"
 
 namespace {
 
 struct DemoRun {
+    std::shared_ptr<TempDir> temp; // removed with the last copy
     std::string dir;
-    int status = -1;
+    ProgramEnd end;
     std::string errors;
 
     // How many frames were presented.
@@ -51,22 +51,20 @@ struct DemoRun {
 DemoRun run_demo(const SceneFiles &files, const std::string &options = "", const char *remove = nullptr)
 {
     DemoRun run;
-    run.dir = make_temp_dir("scenes");
+    run.temp = std::make_shared<TempDir>("scenes");
+    run.dir = run.temp->path;
     write_scene(run.dir, files);
     if (remove)
         std::filesystem::remove(run.dir + "/" + remove);
-    std::string command = "cd '" + run.dir + "' && PTC_OPTIONS='headless;record frames" +
-                          (options.empty() ? "" : ";" + options) + "' '" + DORBO3_BINARY +
-                          "' >stdout 2>stderr";
-    run.status = std::system(command.c_str());
-    std::ifstream errors(run.dir + "/stderr");
-    std::stringstream text;
-    text << errors.rdbuf();
-    run.errors = text.str();
+    ProgramRun program;
+    program.dir = run.dir;
+    program.env = {"PTC_OPTIONS=headless;record frames" + (options.empty() ? "" : ";" + options)};
+    run.end = run_program(program, 120);
+    run.errors = run.end.errors;
     return run;
 }
 
-int exit_code(const DemoRun &run) { return WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1; }
+int exit_code(const DemoRun &run) { return run.end.exited ? run.end.status : -1; }
 
 uint32_t sky(int row) { return row * 0x010100u + (row / 2 + 155); }
 

@@ -8,7 +8,6 @@
 #include "platform/error.h"
 #include "platform/format.h"
 #include "sprite.h"
-#include "support.h"
 #include "platform/surface.h"
 
 namespace {
@@ -17,7 +16,7 @@ namespace {
 class LoggedSurface : public Surface {
 public:
     LoggedSurface(std::string name, std::vector<std::string> &log)
-        : Surface(128, 128, demo_format()), name_(std::move(name)), log_(log)
+        : Surface(128, 128, rgb32()), name_(std::move(name)), log_(log)
     {
     }
     void *lock() override
@@ -56,7 +55,7 @@ std::vector<uint32_t> words_of(Surface &surface)
 
 TEST(MakeStruct, CopiesWholeWordsIntoBoxInItsArgumentOrder)
 {
-    Surface truc(128, 128, demo_format());
+    Surface truc(128, 128, rgb32());
     // Top bytes of every kind, including invisible pixels of any colour.
     fill(truc, [](int i) { return static_cast<uint32_t>(i) * 0x9e3779b1u; });
     const std::vector<uint32_t> before = words_of(truc);
@@ -95,7 +94,7 @@ TEST(Colorize, TintsTheGreyLevelChannelByChannel)
         {"each channel saturates alone", 0x2a0000f0, 0x0a20ff, 0x2afaffff},
         {"grey 0 leaves the tint", 0x00ffff00, 0x445566, 0x00445566},
     };
-    Surface zozo(128, 128, demo_format());
+    Surface zozo(128, 128, rgb32());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         fill(zozo, [&](int) { return c.source; });
@@ -115,7 +114,7 @@ TEST(Colorize, TintsTheGreyLevelChannelByChannel)
 
 TEST(Colorize, KeepsPixelPositions)
 {
-    Surface zozo(128, 128, demo_format());
+    Surface zozo(128, 128, rgb32());
     fill(zozo, [](int i) { return static_cast<uint32_t>(i & 0xff) | static_cast<uint32_t>(i >> 8) << 24; });
     shmil record = colorize(zozo, 0, 0, 1, 1, 0);
     for (int i = 0; i < 16384; i++) {
@@ -139,8 +138,8 @@ TEST(MakeShad, MaskBlueByteBecomesTransparency)
         {"grey blends", 0xfe0a0b0c, 0x00404040, 0x000a0b0c, 0x400a0b0c},
     };
     const int n = sizeof cases / sizeof cases[0];
-    Surface couleur(128, 128, demo_format());
-    Surface shadow(128, 128, demo_format());
+    Surface couleur(128, 128, rgb32());
+    Surface shadow(128, 128, rgb32());
     fill(couleur, [&](int i) { return cases[i % n].colour; });
     fill(shadow, [&](int i) { return cases[i % n].mask; });
 
@@ -156,9 +155,9 @@ TEST(MakeShad, MaskBlueByteBecomesTransparency)
 
 TEST(MakeShad, SecondMaskLeavesColourAsAfterFirst)
 {
-    Surface couleur(128, 128, demo_format());
-    Surface first(128, 128, demo_format());
-    Surface second(128, 128, demo_format());
+    Surface couleur(128, 128, rgb32());
+    Surface first(128, 128, rgb32());
+    Surface second(128, 128, rgb32());
     fill(couleur, [](int i) { return static_cast<uint32_t>(i) * 0x01000193u; });
     fill(first, [](int i) { return static_cast<uint32_t>(i * 7); });
     fill(second, [](int i) { return static_cast<uint32_t>(i * 13 + 5); });
@@ -198,7 +197,7 @@ TEST(Builders, LockEachSurfaceOnceInOrder)
 
 TEST(MakeShad, SameSurfaceTwiceFailsUntouchedAndUnlocked)
 {
-    Surface surface(128, 128, demo_format());
+    Surface surface(128, 128, rgb32());
     fill(surface, [](int i) { return 0xff000000u | static_cast<uint32_t>(i); });
     const std::vector<uint32_t> before = words_of(surface);
     try {
@@ -219,10 +218,10 @@ TEST(Builders, RefuseSurfacesThatAreNotPictures)
         Format format;
     };
     const Case cases[] = {
-        {"narrow", 127, 128, demo_format()},
-        {"short", 128, 127, demo_format()},
-        {"large", 256, 256, demo_format()},
-        {"one row", 16384, 1, demo_format()},
+        {"narrow", 127, 128, rgb32()},
+        {"short", 128, 127, rgb32()},
+        {"large", 256, 256, rgb32()},
+        {"one row", 16384, 1, rgb32()},
         {"swapped channels", 128, 128, Format(32, 0xff, 0xff00, 0xff0000, 0)},
         {"with alpha mask", 128, 128, Format(32, 0xff0000, 0xff00, 0xff, 0xff000000)},
         {"16-bit", 128, 128, Format(16, 0xf800, 0x7e0, 0x1f, 0)},
@@ -238,7 +237,7 @@ TEST(Builders, RefuseSurfacesThatAreNotPictures)
         for (const auto &builder : builders) {
             SCOPED_TRACE(std::string(c.what) + " given to " + builder.first);
             Surface odd(c.width, c.height, c.format);
-            Surface good(128, 128, demo_format());
+            Surface good(128, 128, rgb32());
             fill(good, [](int i) { return static_cast<uint32_t>(i) | 0x80000000u; });
             const std::vector<uint32_t> good_before = words_of(good);
             try {

@@ -7,7 +7,6 @@
 
 #include "platform/error.h"
 #include "platform/format.h"
-#include "support.h"
 #include "platform/surface.h"
 
 namespace {
@@ -26,7 +25,7 @@ std::string message_of(void (*action)())
 
 TEST(Surface, StartsClearedWithTightPitch)
 {
-    Surface surface(7, 3, demo_format());
+    Surface surface(7, 3, rgb32());
     EXPECT_EQ(surface.pitch(), 28);
     auto *words = static_cast<uint32_t *>(surface.lock());
     for (int i = 0; i < 21; i++)
@@ -39,14 +38,14 @@ TEST(Surface, ReadsBlackUntilWrittenWhateverItsMemoryHeld)
     // The memory of a surface just released is the likeliest to come back.
     for (int round = 0; round < 2; round++) {
         {
-            Surface used(64, 64, demo_format());
+            Surface used(64, 64, rgb32());
             auto *words = static_cast<uint32_t *>(used.lock());
             for (int i = 0; i < 64 * 64; i++)
                 words[i] = 0xdeadbeefu;
             used.unlock();
         }
-        Surface fresh(64, 64, demo_format());
-        Surface target(64, 64, demo_format());
+        Surface fresh(64, 64, rgb32());
+        Surface target(64, 64, rgb32());
         auto *words = static_cast<uint32_t *>(target.lock());
         for (int i = 0; i < 64 * 64; i++)
             words[i] = 0x12345678u;
@@ -69,19 +68,19 @@ TEST(Surface, ReadsBlackUntilWrittenWhateverItsMemoryHeld)
 TEST(Surface, LockErrors)
 {
     EXPECT_EQ(message_of([] {
-                  Surface surface(4, 4, demo_format());
+                  Surface surface(4, 4, rgb32());
                   surface.lock();
                   surface.lock();
               }),
               "surface is already locked");
     EXPECT_EQ(message_of([] {
-                  Surface surface(4, 4, demo_format());
+                  Surface surface(4, 4, rgb32());
                   surface.unlock();
               }),
               "surface is not locked");
-    EXPECT_EQ(message_of([] { Surface surface(0, 4, demo_format()); }), "zero surface size");
-    EXPECT_EQ(message_of([] { Surface surface(4, -1, demo_format()); }), "zero surface size");
-    EXPECT_EQ(message_of([] { Surface surface(1 << 20, 1 << 20, demo_format()); }),
+    EXPECT_EQ(message_of([] { Surface surface(0, 4, rgb32()); }), "zero surface size");
+    EXPECT_EQ(message_of([] { Surface surface(4, -1, rgb32()); }), "zero surface size");
+    EXPECT_EQ(message_of([] { Surface surface(1 << 20, 1 << 20, rgb32()); }),
               "could not allocate surface pixels");
     EXPECT_EQ(message_of([] { Format format(12, 0xf00, 0xf0, 0xf, 0); }), "unsupported bits per pixel");
 }
@@ -92,7 +91,7 @@ TEST(Surface, DestroyingALockedSurfaceEndsTheRunWithOneLine)
 {
     EXPECT_EXIT(
         {
-            Surface surface(4, 4, demo_format());
+            Surface surface(4, 4, rgb32());
             surface.lock();
         },
         testing::ExitedWithCode(1), "^error: surface is still locked\n$");
@@ -104,7 +103,7 @@ TEST(Surface, LockedSurfaceDuringUnwindingIsOnlyReported)
     testing::internal::CaptureStderr();
     EXPECT_THROW(
         {
-            Surface surface(4, 4, demo_format());
+            Surface surface(4, 4, rgb32());
             surface.lock();
             throw Error("first");
         },
@@ -114,13 +113,13 @@ TEST(Surface, LockedSurfaceDuringUnwindingIsOnlyReported)
 
 TEST(Surface, CopyWithEqualFormatsKeepsEveryBit)
 {
-    Surface source(5, 4, demo_format());
+    Surface source(5, 4, rgb32());
     auto *words = static_cast<uint32_t *>(source.lock());
     for (int i = 0; i < 20; i++)
         words[i] = 0x9e3779b9u * (i + 1);
     source.unlock();
 
-    Surface destination(5, 4, demo_format());
+    Surface destination(5, 4, rgb32());
     source.copy(destination);
     auto *copied = static_cast<uint32_t *>(destination.lock());
     for (int i = 0; i < 20; i++)
@@ -130,7 +129,7 @@ TEST(Surface, CopyWithEqualFormatsKeepsEveryBit)
 
 TEST(Surface, CopyStretchesNearest)
 {
-    Surface source(2, 2, demo_format());
+    Surface source(2, 2, rgb32());
     auto *words = static_cast<uint32_t *>(source.lock());
     words[0] = 0xff000001;
     words[1] = 2;
@@ -138,7 +137,7 @@ TEST(Surface, CopyStretchesNearest)
     words[3] = 4;
     source.unlock();
 
-    Surface destination(4, 4, demo_format());
+    Surface destination(4, 4, rgb32());
     source.copy(destination);
     auto *out = static_cast<uint32_t *>(destination.lock());
     const uint32_t expected[16] = {0xff000001, 0xff000001, 2, 2, 0xff000001, 0xff000001, 2, 2,

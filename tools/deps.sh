@@ -8,7 +8,7 @@ set -euo pipefail
 build_packages="cmake g++ make pkg-config libpng-dev libx11-dev libxext-dev libxxf86dga-dev libxxf86vm-dev libxrender-dev libxrandr-dev libpixman-1-dev libwayland-dev libwayland-bin wayland-protocols libdecor-0-dev libdecor-0-plugin-1-cairo"
 package_packages="dpkg-dev"
 video_packages="ffmpeg webp"
-test_packages="googletest x11-xserver-utils libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-xlib clang libclang-rt-14-dev llvm valgrind xserver-xorg-core xserver-xorg-video-dummy openbox weston xwayland sway wtype grim lintian desktop-file-utils man-db g++-aarch64-linux-gnu qemu-user-static"
+test_packages="googletest x11-xserver-utils libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3-xlib clang libclang-rt-14-dev llvm valgrind xserver-xorg-core xserver-xorg-video-dummy openbox weston xwayland sway wtype grim lintian desktop-file-utils man-db g++-aarch64-linux-gnu qemu-user-static clang-format shellcheck"
 
 case "${1:-build}" in
 build) wanted="$build_packages" ;;
@@ -36,4 +36,5 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
+# shellcheck disable=SC2086 # one word per package
 apt-get install -y -q --no-install-recommends $missing

@@ -1,13 +1,10 @@
 #!/bin/bash
 # The contact sheet of a recorded run: frame 1, every 25th after it and the
 # last one, at half size, six to a row on a dark grey ground.
-set -u
-need() { command -v "$1" >/dev/null || { echo "skip: $1 is not installed"; exit 77; }; }
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 need convert
-sheet_tool="${DORBO3_BUILD_DIR:?}/contact_sheet"
-work="$(mktemp -d "${TMPDIR:-/tmp}/dorbo3-sheet.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+sheet_tool="$DORBO3_BUILD_DIR/contact_sheet"
 
 # Frame i is a plain colour of its own: (i, 255 - i, 3i mod 256).
 mkdir "$work/frames"
@@ -28,6 +25,7 @@ n=0
 for frame in 1 26 51 76 101 126 151 160; do
     left=$((4 + (n % 6) * 164)) top=$((4 + (n / 6) * 104))
     for corner in "0 0" "159 0" "0 99" "159 99"; do
+        # shellcheck disable=SC2086 # its words are the numbers
         set -- $corner
         got="$(pixel $((left + $1)) $((top + $2)))"
         [ "$got" = "$frame $((255 - frame)) $((3 * frame % 256))" ] || fail "cell $n: want frame $frame, got $got"

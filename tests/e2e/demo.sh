@@ -3,11 +3,12 @@
 # flight ends it after the current keyframe, the rock and the splashes still
 # play and the program ends right after the last splash; with no key it
 # waits; a close request ends it at once.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 : "${DORBO3:?}"
 data="${DORBO3_SOURCE_DIR:?}/data"
-[ -f "$data/cam.cor" ] || { echo "skip: no data/"; exit 77; }
+[ -f "$data/cam.cor" ] || skip "no data/"
 keyframes=$(grep -c '^ *0 ' "$data/cam.cor")
 
 frames() { ls "$1" 2>/dev/null | wc -l; }
@@ -36,7 +37,7 @@ rm -rf "$work/rec"
 pid=$!
 W="$(find_window)" || fail "no window for the full run"
 last=$(printf '%s/%06d.png' "$work/rec" $((keyframes * 100 + 48)))
-for i in $(seq 600); do
+for _ in $(seq 600); do
     [ -e "$last" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1

@@ -3,6 +3,7 @@
 # and a server that goes away mid-run. (Xvfb offers a TrueColor visual at
 # every depth, so a screen with none to show pictures with is the unit
 # test's, visual_test.)
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 : "${DORBO3:?}"
 

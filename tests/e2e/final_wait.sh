@@ -3,6 +3,7 @@
 # connection instead of spinning, and a key still ends the wait. The CPU it
 # uses is read from /proc; the bound is generous (the aim is under 2 % of a
 # core, a spinning wait takes all of one), so a loaded machine cannot fail it.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 
@@ -27,9 +28,7 @@ for options in "" "scale 3" "fullscreen"; do
     # At most 15 % of a core over the 4 s.
     [ $((used * 100)) -le $((15 * 4 * ticks_per_second)) ] ||
         fail "'$options': the final wait used $used ticks of CPU in 4 s ($ticks_per_second a second)"
-    xdotool windowfocus --sync "$W" key a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "'$options': exit status $status: $(cat "$work/err")"
+    end_by_key "'$options'"
     grep -q "ended by key after 3 frames" "$work/out" || fail "'$options': $(cat "$work/out")"
 done
 stop_xvfb

@@ -2,31 +2,21 @@
 # Full screen as root on a real Xorg server with the dummy video driver:
 # the mode switch, the picture centred on black, and the original mode back
 # after every way out. Skips where such a server cannot run here.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need xdotool Xorg
 
 conf="$(dirname "$0")/xorg-dummy.conf"
-[ "$(id -u)" -eq 0 ] || { echo "skip: full screen needs root, and so does Xorg"; exit 77; }
-ls /usr/lib/xorg/modules/drivers/dummy_drv.so >/dev/null 2>&1 ||
-    { echo "skip: xserver-xorg-video-dummy is not installed"; exit 77; }
+[ "$(id -u)" -eq 0 ] || skip "full screen needs root, and so does Xorg"
+ls /usr/lib/xorg/modules/drivers/dummy_drv.so >/dev/null 2>&1 || skip "xserver-xorg-video-dummy is not installed"
 
 probe="$helpers/vidmode_probe"
 frames="$helpers/fullscreen_frames"
 
-fifo="$work/xorg.fd"
-mkfifo "$fifo"
-Xorg -displayfd 3 -config "$conf" -noreset -nolisten tcp -logfile "$work/xorg.log" 3>"$fifo" \
-    >"$work/xorg.out" 2>&1 &
-xvfb_pid=$!
-xvfb_pids+=("$xvfb_pid")
-number=""
-read -r -t 20 number <"$fifo" || true
-if [ -z "$number" ]; then
-    echo "skip: Xorg with the dummy driver cannot start on this machine"
-    tail -5 "$work/xorg.out"
-    exit 77
+if ! start_server Xorg -config "$conf" -noreset -nolisten tcp -logfile "$work/xorg.log"; then
+    tail -5 "$server_log"
+    skip "Xorg with the dummy driver cannot start on this machine"
 fi
-export DISPLAY=":$number"
 
 original="$("$probe" mode)"
 [ "$original" = 1024x768 ] || fail "the server starts in $original, expected 1024x768"
@@ -48,10 +38,7 @@ start 320 200
 sleep 0.5
 [ "$("$probe" pixel 0 0)" = 0x00ff00 ] || fail "picture's corner is $("$probe" pixel 0 0)"
 [ "$("$probe" pixel 160 100)" = 0xff8040 ] || fail "picture's middle is $("$probe" pixel 160 100)"
-xdotool key a
-wait_pid "$pid" 10
-[ "$status" -eq 0 ] || fail "a key ended the run with status $status"
-grep -q "ended by key" "$work/out" || fail "the run did not end by a key"
+end_by_key "key" none
 expect_mode_back "key"
 
 # Among the server's modes (1024x768 ... 640x480, 640x400, 640x360, 640x350,
@@ -64,6 +51,7 @@ sleep 0.5
 for point in "155 70 0x00ff00" "484 279 0x00ff00" "156 71 0xff8040" "320 175 0xff8040" \
              "154 70 0x000000" "155 69 0x000000" "485 279 0x000000" "484 280 0x000000" \
              "0 0 0x000000" "639 349 0x000000"; do
+    # shellcheck disable=SC2086 # its words are the numbers
     set -- $point
     got="$("$probe" pixel "$1" "$2")"
     [ "$got" = "$3" ] || fail "pixel ($1, $2) is $got, expected $3"
@@ -175,9 +163,7 @@ window="$(find_window)"
 [ "$("$probe" mode)" = "$original" ] || fail "the mode changed for a window"
 geometry="$(xdotool getwindowgeometry "$window" | grep Geometry)"
 [[ "$geometry" == *330x210* ]] || fail "window geometry: $geometry"
-xdotool windowfocus --sync "$window" key a
-wait_pid "$pid" 10
-[ "$status" -eq 0 ] || fail "the window ended with status $status"
+W="$window" end_by_key "window"
 
 if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
     echo "-- not root: a window"
@@ -188,9 +174,7 @@ if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
     window="$(find_window)"
     [ -n "$window" ] || fail "no window for a user without root rights: $(cat "$work/err")"
     [ "$("$probe" mode)" = "$original" ] || fail "the mode changed without root rights"
-    xdotool windowfocus --sync "$window" key a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "the window ended with status $status"
+    W="$window" end_by_key "window"
 fi
 
 echo "-- a server without the extensions (Xvfb): a window, even as root"
@@ -199,8 +183,6 @@ start 320 200
 window="$(find_window)"
 [ -n "$window" ] || fail "no window on Xvfb"
 [[ "$(xdotool getwindowgeometry "$window" | grep Geometry)" == *320x200* ]] || fail "window size on Xvfb"
-xdotool windowfocus --sync "$window" key a
-wait_pid "$pid" 10
-[ "$status" -eq 0 ] || fail "the window ended with status $status"
+W="$window" end_by_key "window"
 
 echo "full screen: all checks passed"

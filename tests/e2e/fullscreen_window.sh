@@ -4,6 +4,7 @@
 # and publishes the work area. Full screen, the picture is fitted as in a
 # resized window (5 × 320×200 = 1600×1000, centred) and the pointer is
 # hidden over it; keys and the close request work as in the window.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool xwininfo xprop
 need_xlib_python
@@ -15,19 +16,6 @@ expect_geometry() {
     for line in "Absolute upper-left X:  $2" "Absolute upper-left Y:  $3" "Width: $4" "Height: $5"; do
         grep -q "$line$" <<<"$info" || fail "$1: not '$line': $info"
     done
-}
-
-# end_by_key MODE [--focus]: a key ends the run with status 0.
-end_by_key() {
-    if [ "${2:-}" = --focus ]; then
-        xdotool windowfocus --sync "$W" key a
-    else
-        # No help: the program must have the keyboard itself.
-        xdotool key a
-    fi
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$1: exit status $status after a key: $(cat "$work/err")"
-    grep -q "ended by key" "$work/out" || fail "$1: the run did not end by the key"
 }
 
 pointer_x=100
@@ -46,7 +34,8 @@ fullscreen_checks() {
     xwininfo -id "$W" | grep -q "Override Redirect State: $redirect" || fail "$mode: override redirect is not $redirect"
     check_until "$W" "$work/rec/000001.png" 160 40 1600 1000 || fail "$mode: picture is not 1600×1000 at 160,40"
     expect_pointer_hidden "$mode"
-    end_by_key "$mode" "${3:-}"
+    # No help by default: full screen, the program must have the keyboard itself.
+    end_by_key "$mode" "${3:-none}"
 
     start_run "$mode, close request" fullscreen
     "$helpers/send_close" "$W" || fail "$mode: send_close failed"
@@ -62,38 +51,38 @@ echo "-- no window manager"
 start_run "scale auto" "scale auto"
 expect_geometry "scale auto" 0 0 1280 800
 check_until "$W" "$work/rec/000001.png" 0 0 1280 800 || fail "scale auto: not the frame in 4×4 blocks"
-end_by_key "scale auto" --focus
+end_by_key "scale auto" focus
 
 # A work area of 1200×900 (85 %: 1020×765) holds 3 × 320×200.
 xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, 1200, 900"
 start_run "scale auto, work area" "scale auto"
 expect_geometry "scale auto, work area" 0 0 960 600
-end_by_key "scale auto, work area" --focus
+end_by_key "scale auto, work area" focus
 xprop -root -remove _NET_WORKAREA
 
 # Nobody to ask for full screen: the window covers the screen by itself.
 fullscreen_checks "fullscreen without a window manager" yes
 
-command -v openbox >/dev/null ||
-    { echo "skip: openbox is not installed (the checks without a window manager passed)"; exit 77; }
+command -v openbox >/dev/null || skip "openbox is not installed (the checks without a window manager passed)"
 echo "-- openbox"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
-xvfb_pids=("$!" "${xvfb_pids[@]}")
-for i in $(seq 100); do
+# Stopped before the server it runs on.
+server_pids=("$!" "${server_pids[@]}")
+for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" && break
     sleep 0.1
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "openbox did not start: $(cat "$work/openbox.log")"
 
-fullscreen_checks "fullscreen under openbox" no --focus
+fullscreen_checks "fullscreen under openbox" no focus
 start_run "fullscreen under openbox" fullscreen
 xprop -id "$W" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "fullscreen under openbox: not in the fullscreen state"
-end_by_key "fullscreen under openbox" --focus
+end_by_key "fullscreen under openbox" focus
 
 # openbox publishes the whole screen as the work area.
 start_run "scale auto under openbox" "scale auto"
 xwininfo -id "$W" | grep -q "Width: 1280$" || fail "scale auto under openbox: width is not 1280"
 xwininfo -id "$W" | grep -q "Height: 800$" || fail "scale auto under openbox: height is not 800"
-end_by_key "scale auto under openbox" --focus
+end_by_key "scale auto under openbox" focus
 stop_xvfb
 echo PASS

@@ -1,7 +1,9 @@
-# Sourced by the end-to-end scripts. Each script gets a scratch directory
+# shellcheck shell=bash
+# Sourced by every end-to-end script. Each script gets a scratch directory
 # ($work), an isolated HOME (no option files of the user), a way to fail or
-# skip, and for those that drive a real X server, helpers to start and stop
-# Xvfb servers by PID.
+# skip, and for those that drive a real display server, one way to start
+# one (Xvfb, Xorg or weston with Xwayland), a run of the test program, and
+# its end by a key.
 
 set -u
 work="$(mktemp -d "${TMPDIR:-/tmp}/dorbo3-e2e.XXXXXX")"
@@ -13,10 +15,14 @@ unset PTC_OPTIONS
 unset WAYLAND_DISPLAY
 helpers="${DORBO3_BUILD_DIR:?}/tests"
 
-xvfb_pids=()
+# Every display server started, stopped when the script ends. (xvfb_pids
+# is the older name of the same list.)
+server_pids=()
+# shellcheck disable=SC2034 # for the scripts
+declare -n xvfb_pids=server_pids
 cleanup() {
     local pid
-    for pid in "${xvfb_pids[@]}"; do
+    for pid in "${server_pids[@]}"; do
         kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     done
     rm -rf "$work"
@@ -28,11 +34,18 @@ fail() {
     exit 1
 }
 
-# Skips the whole script (exit 77) unless every named tool is installed.
+# skip REASON: the whole script is skipped (exit 77); the line says why, and
+# the test command's summary repeats it.
+skip() {
+    echo "skip: $*"
+    exit 77
+}
+
+# Skips the whole script unless every named tool is installed.
 need() {
     local tool
     for tool in "$@"; do
-        command -v "$tool" >/dev/null || { echo "skip: $tool is not installed"; exit 77; }
+        command -v "$tool" >/dev/null || skip "$tool is not installed"
     done
 }
 
@@ -46,8 +59,7 @@ need_xlib_python() {
             return 0
         fi
     done
-    echo "skip: python3-xlib is not installed"
-    exit 77
+    skip "python3-xlib is not installed"
 }
 
 # xlib_tool ARGS...: tests/e2e/xlib_tool.py (after need_xlib_python).
@@ -55,34 +67,62 @@ xlib_tool() {
     "$xlib_python" "$(dirname "${BASH_SOURCE[0]}")/xlib_tool.py" "$@"
 }
 
-# start_xvfb SCREEN [XVFB-ARGS...]: starts Xvfb on a free display and exports
-# DISPLAY; its PID is left in $xvfb_pid. It keeps going when its last client
-# leaves, unless xvfb_reset=1: then it resets, as a bare server does by default.
-start_xvfb() {
-    local screen="$1"
-    shift
-    local fifo="$work/displayfd.$RANDOM"
-    mkfifo "$fifo"
-    local policy=-noreset
-    [ "${xvfb_reset:-0}" = 1 ] && policy=""
-    # shellcheck disable=SC2086
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp $policy "$@" 3>"$fifo" \
-        >>"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    xvfb_pids+=("$xvfb_pid")
+# start_server COMMAND [ARGS...]: starts a display server on a free display
+# and exports DISPLAY; its PID is left in $server_pid, what it wrote in the
+# file $server_log. An X server (Xvfb, Xorg) picks the display itself and
+# tells it through -displayfd; weston (with --xwayland) names the display
+# of its Xwayland in its log. Returns 1 when no display came within 20 s.
+start_server() {
+    server_log="$work/server.$RANDOM.log"
     local number=""
-    read -r -t 20 number <"$fifo" || true
-    rm -f "$fifo"
-    [ -n "$number" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb $screen $* did not start"; }
+    if [ "$(basename "$1")" = weston ]; then
+        "$@" --log="$server_log.weston" >"$server_log" 2>&1 &
+        server_pid=$!
+        server_pids+=("$server_pid")
+        for _ in $(seq 200); do
+            number="$(sed -n 's/.*xserver listening on display :\([0-9]*\).*/\1/p' "$server_log.weston" 2>/dev/null)"
+            [ -n "$number" ] && break
+            kill -0 "$server_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        cat "$server_log.weston" >>"$server_log" 2>/dev/null
+    else
+        local fifo="$work/displayfd.$RANDOM"
+        mkfifo "$fifo"
+        "$@" -displayfd 3 3>"$fifo" >"$server_log" 2>&1 &
+        server_pid=$!
+        server_pids+=("$server_pid")
+        read -r -t 20 number <"$fifo" || true
+        rm -f "$fifo"
+    fi
+    [ -n "$number" ] || return 1
     export DISPLAY=":$number"
 }
 
-# stop_xvfb: stops the server started last.
-stop_xvfb() {
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null || true
+# stop_server: stops the server started last.
+stop_server() {
+    kill "$server_pid" 2>/dev/null
+    wait "$server_pid" 2>/dev/null || true
     unset DISPLAY
 }
+
+# start_xvfb SCREEN [XVFB-ARGS...]: start_server for Xvfb with one screen of
+# SCREEN (e.g. 640x480x24), or the test fails. It keeps going when its last
+# client leaves, unless xvfb_reset=1: then it resets, as a bare server does
+# by default. Its PID is also in $xvfb_pid.
+start_xvfb() {
+    local screen="$1"
+    shift
+    local policy=(-noreset)
+    [ "${xvfb_reset:-0}" = 1 ] && policy=()
+    start_server Xvfb -screen 0 "$screen" -nolisten tcp "${policy[@]}" "$@" ||
+        { cat "$server_log" >&2; fail "Xvfb $screen $* did not start"; }
+    # shellcheck disable=SC2034 # for the scripts
+    xvfb_pid=$server_pid
+}
+
+# stop_xvfb: stop_server, by its older name.
+stop_xvfb() { stop_server; }
 
 # find_window [SECONDS]: prints the id of the visible window titled
 # "Plinket & Dorbo", waiting for it at most SECONDS (10); fails when none
@@ -104,10 +144,28 @@ start_run() {
     wait_for_file "$work/rec/000001.png" || fail "$1: no frame recorded"
 }
 
+# end_by_key MODE [focus|window|none]: a key ends the run $pid, whose window
+# is $W, with status 0, saying so on stdout ($work/out) and nothing on
+# stderr ($work/err). The key goes to the window after giving it the focus
+# (focus, the default), to the window without it (window: a compositor that
+# has no keyboard for a focus), or to whatever has the keyboard (none: the
+# program must have grabbed it itself).
+end_by_key() {
+    case "${2:-focus}" in
+    focus) xdotool windowfocus --sync "$W" key a ;;
+    window) xdotool keydown --window "$W" a ;;
+    none) xdotool key a ;;
+    *) fail "end_by_key: no way to send a key called $2" ;;
+    esac
+    wait_pid "$pid" 10
+    [ "$status" -eq 0 ] || fail "$1: exit status $status after a key: $(cat "$work/err")"
+    grep -q "ended by key" "$work/out" || fail "$1: the run did not end by the key"
+    [ ! -s "$work/err" ] || fail "$1: stderr: $(cat "$work/err")"
+}
+
 # wait_for_file PATH: waits up to 10 s for PATH to exist.
 wait_for_file() {
-    local i
-    for i in $(seq 100); do
+    for _ in $(seq 100); do
         [ -e "$1" ] && return 0
         sleep 0.1
     done
@@ -117,8 +175,8 @@ wait_for_file() {
 # wait_pid PID SECONDS: waits for a background child to end, at most SECONDS;
 # leaves its exit status in $status, or fails the test if it is still running.
 wait_pid() {
-    local pid="$1" seconds="$2" i
-    for i in $(seq $((seconds * 10))); do
+    local pid="$1" seconds="$2"
+    for _ in $(seq $((seconds * 10))); do
         if ! kill -0 "$pid" 2>/dev/null; then
             wait "$pid"
             status=$?
@@ -135,8 +193,7 @@ wait_pid() {
 # seconds: the program sees a resize or an exposure only at its next frame
 # or key poll.
 check_until() {
-    local i
-    for i in $(seq 30); do
+    for _ in $(seq 30); do
         "$helpers/check_window" "$@" 2>"$work/check" && return 0
         sleep 0.2
     done

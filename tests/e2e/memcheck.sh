@@ -5,15 +5,15 @@
 # shared memory. Any invalid access, use of uninitialised memory or lost
 # block fails the test; memory that libraries keep for the life of the
 # process ("still reachable") is theirs to keep.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need valgrind
 : "${DORBO3:?}"
 data="${DORBO3_SOURCE_DIR:?}/data"
-[ -f "$data/cam.cor" ] || { echo "skip: no data/ to play"; exit 77; }
+[ -f "$data/cam.cor" ] || skip "no data/ to play"
 # A sanitized build carries its own allocator, which valgrind cannot follow.
 if ldd "$DORBO3" | grep -q 'libasan\|libubsan'; then
-    echo "skip: $DORBO3 is built with sanitizers"
-    exit 77
+    skip "$DORBO3 is built with sanitizers"
 fi
 
 # memcheck NAME DIR EXPECTED-STATUS [ENV...]: runs the program in DIR.
@@ -61,6 +61,6 @@ if command -v Xvfb >/dev/null; then
     memcheck window "$data" 0 PTC_OPTIONS="key 1" DISPLAY="$DISPLAY"
     stop_xvfb
 else
-    echo "no Xvfb: the window run is left out"
+    skip "Xvfb is not installed (the headless runs passed)"
 fi
 echo PASS

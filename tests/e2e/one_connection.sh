@@ -5,6 +5,7 @@
 # extensions on one connection and then opened another for its window
 # failed now and then. Run as root that probe happens on every run; forty
 # runs in a row on such a server must all play.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb
 [ "$(id -u)" -eq 0 ] || echo "note: not root, so no full-screen probe is made"

@@ -7,6 +7,7 @@
 # desktop entry validates and starts the launcher with the menu's options;
 # its manual page renders without a warning. A plain cmake --install, with a
 # prefix and with DESTDIR, puts the same files but the Debian documents.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate man readelf
 build="${DORBO3_BUILD_DIR:?}"
@@ -175,6 +176,7 @@ rm -f "$work/seen"
 for option in "${options[@]}"; do
     grep -qE "^  $option( |$)" "$work/help" || fail "--help does not list the option '$option'"
 done
+# shellcheck disable=SC2088 # the manual's words, not a path here
 for text in /usr/share/ptc/ptc.conf "~/.ptc.conf" PTC_OPTIONS; do
     grep -qF -- "$text" "$work/help" || fail "--help does not name $text"
 done
@@ -213,6 +215,7 @@ exec_lines="$(sed -n 's/^Exec=//p' "$entry")"
 [ "$(echo "$exec_lines" | wc -l)" -eq 2 ] || fail "the entry should start two commands: $exec_lines"
 want=("fps 60;scale auto" "fps 60;scale auto;fullscreen")
 n=0
+command=()
 while read -r line; do
     # The entry's quoting is the shell's for these simple commands.
     eval "command=($line)"

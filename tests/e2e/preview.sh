@@ -3,11 +3,12 @@
 # tools/play.sh --preview makes from the run as it is now (the same canvas,
 # frames and frame durations), keep the run's timing, start on its first
 # frame and stay small enough for a README.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need ffmpeg img2webp webpmux dwebp
 : "${DORBO3:?}"
 root="${DORBO3_SOURCE_DIR:?}"
-[ -f "$root/data/cam.cor" ] || { echo "skip: no data/"; exit 77; }
+[ -f "$root/data/cam.cor" ] || skip "no data/"
 committed="$root/docs/preview.webp"
 [ -f "$committed" ] || fail "docs/preview.webp is missing: make it with tools/play.sh --preview"
 

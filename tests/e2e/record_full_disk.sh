@@ -3,6 +3,7 @@
 # that could not be written, status 1, and only whole frames left. The disk
 # is a small tmpfs mounted in a mount namespace of the test's own.
 # (A file-size limit, which needs no mount: record_test.)
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 : "${DORBO3:?}"
 data="${DORBO3_SOURCE_DIR:?}/data"
@@ -13,9 +14,10 @@ mkdir -p "$work/disk"
 namespace=(unshare --mount)
 [ "$(id -u)" -eq 0 ] || namespace=(unshare --user --map-root-user --mount)
 "${namespace[@]}" mount -t tmpfs -o size=1m tmpfs "$work/disk" 2>/dev/null ||
-    { echo "skip: cannot mount a tmpfs in a mount namespace here"; exit 77; }
+    skip "cannot mount a tmpfs in a mount namespace here"
 
 # Inside the namespace: about thirty frames fit on the disk.
+# shellcheck disable=SC2016 # expanded by the inner shell
 "${namespace[@]}" bash -c '
     mount -t tmpfs -o size=1m tmpfs "$1/disk" || exit 2
     cd "$2" && PTC_OPTIONS="headless;record $1/disk/frames" "$3" 2>"$1/err"

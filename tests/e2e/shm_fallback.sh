@@ -4,13 +4,14 @@
 # IPC namespace (the refusal arrives later, as an asynchronous BadAccess).
 # Either way the window shows exactly the presented pixels, nothing is
 # printed, and the run ends normally.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool unshare
 : "${DORBO3:?}"
 
 # Root is needed for a namespace of one's own; without it there is no
 # refused attach to test.
-unshare --ipc true 2>/dev/null || { echo "skip: unshare --ipc is not permitted here"; exit 77; }
+unshare --ipc true 2>/dev/null || skip "unshare --ipc is not permitted here"
 
 # present_frames [RUNNER...]: the test picture in a window, read back, then a key.
 read_back() {
@@ -23,11 +24,7 @@ read_back() {
     W="$(find_window)" || fail "$mode: no window"
     wait_for_file "$work/rec/000003.png" || fail "$mode: no frames recorded"
     "$helpers/check_window" "$W" "$work/rec/000001.png" || fail "$mode: window differs from the frame"
-    xdotool windowfocus --sync "$W" key a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$mode: exit status $status: $(cat "$work/err")"
-    grep -q "ended by key" "$work/out" || fail "$mode: the run did not end by the key"
-    [ ! -s "$work/err" ] || fail "$mode: stderr: $(cat "$work/err")"
+    end_by_key "$mode"
 }
 
 start_xvfb 640x480x24 -extension MIT-SHM
@@ -43,7 +40,7 @@ done
 # The whole demo with the attach refused: it plays to its final wait, the
 # window then shows its last frame, and a key ends it.
 data="${DORBO3_SOURCE_DIR:?}/data"
-[ -f "$data/cam.cor" ] || { echo "skip: no data/ to play"; exit 77; }
+[ -f "$data/cam.cor" ] || skip "no data/ to play"
 keyframes="$(grep -c '^0' "$data/cam.cor")"
 last="$(printf '%06d' $((keyframes * 100 + 45 + 3)))"
 start_xvfb 640x480x24
@@ -52,7 +49,7 @@ rm -rf "$work/rec"
 pid=$!
 W="$(find_window)" || fail "demo: no window"
 # Recording every frame is slow on a busy machine: a generous bound.
-for i in $(seq 4000); do
+for _ in $(seq 4000); do
     [ -e "$work/rec/$last.png" ] && break
     kill -0 "$pid" 2>/dev/null || fail "demo: ended early, $(ls "$work/rec" | wc -l) frames: $(cat "$work/err")"
     sleep 0.1
@@ -61,7 +58,7 @@ done
 [ ! -e "$work/rec/$(printf '%06d' $((10#$last + 1))).png" ] || fail "demo: more frames than $last"
 # The file is written as the frame is presented; give the server a moment.
 shown=1
-for i in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
     "$helpers/check_window" "$W" "$work/rec/$last.png" >"$work/check" 2>&1 && { shown=0; break; }
     sleep 0.5
 done

@@ -3,6 +3,7 @@
 # during the flight and in the final wait, with the shell's status for the
 # signal (128 + N), the window gone and every recorded frame whole.
 # (Kills at many moments of a headless recorded run: record_test.)
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 : "${DORBO3:?}"
@@ -32,6 +33,7 @@ ends_by() {
     [ "$status" -eq $((128 + number)) ] || fail "SIG$sig after frame $frame: status $status: $(cat "$work/err")"
     [ ! -s "$work/err" ] || fail "SIG$sig: stderr: $(cat "$work/err")"
     [ -z "$(xdotool search --name '^Plinket & Dorbo$' 2>/dev/null)" ] || fail "SIG$sig: the window is still there"
+    # shellcheck disable=SC2010 # names the program wrote
     ls -A "$work/rec" | grep -qv '^[0-9]\{6\}\.png$' && fail "SIG$sig: not only frames left: $(ls -A "$work/rec")"
     "$DORBO3_BUILD_DIR/contact_sheet" "$work/sheet.png" "$work/rec" 1 >/dev/null 2>&1 ||
         fail "SIG$sig: a recorded frame does not read back"

@@ -3,6 +3,7 @@
 # read back and compared frame by frame with a recording made here. The
 # pauses are held frames, so their place in the video is checked exactly;
 # a wrong name, a missing or failing ffmpeg leave no file behind.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need ffmpeg ffprobe script
 : "${DORBO3:?}"
@@ -82,7 +83,7 @@ check_stream() {
     info="$(ffprobe -v error -select_streams v -show_entries stream=codec_name,pix_fmt,width,height,r_frame_rate,color_space \
         -of default=noprint_wrappers=1 "$video")" || fail "$video: ffprobe cannot read it"
     for want in "codec_name=$codec" pix_fmt=yuv420p width=960 height=600 r_frame_rate=60/1; do
-        grep -qx "$want" <<<"$info" || fail "$video: want $want, ffprobe says: $(echo $info)"
+        grep -qx "$want" <<<"$info" || fail "$video: want $want, ffprobe says: ${info//$'\n'/ }"
     done
     matrix="$(sed -n 's/^color_space=//p' <<<"$info")"
     case "$matrix" in

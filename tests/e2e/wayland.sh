@@ -4,43 +4,24 @@
 # key, and a "fullscreen" run that weston's window manager puts in full
 # screen (3 × 320×200 = 960×600, centred). The headless compositor has no
 # keyboard, so nothing can hold the focus: the key is sent to the window.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
-need xdotool xwininfo xprop
-for tool in weston Xwayland; do
-    command -v "$tool" >/dev/null || { echo "skip: $tool is not installed"; exit 77; }
-done
+need xdotool xwininfo xprop weston Xwayland
 
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY DISPLAY
-weston --backend=headless-backend.so --xwayland --width=1024 --height=768 --idle-time=0 \
-    --socket="dorbo3-$$" --log="$work/weston.log" >"$work/weston.out" 2>&1 &
-xvfb_pids+=("$!")
-# weston picks a free X display for Xwayland and says which.
-for i in $(seq 200); do
-    number="$(sed -n 's/.*xserver listening on display :\([0-9]*\).*/\1/p' "$work/weston.log" 2>/dev/null)"
-    [ -n "$number" ] && break
-    sleep 0.1
-done
-[ -n "$number" ] || { cat "$work/weston.out" "$work/weston.log" >&2; fail "weston with Xwayland did not start"; }
-export DISPLAY=":$number"
-
-end_by_key() {
-    xdotool keydown --window "$W" a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$1: exit status $status after a key: $(cat "$work/err")"
-    grep -q "ended by key" "$work/out" || fail "$1: the run did not end by the key"
-    [ ! -s "$work/err" ] || fail "$1: stderr: $(cat "$work/err")"
-}
+start_server weston --backend=headless-backend.so --xwayland --width=1024 --height=768 --idle-time=0 \
+    --socket="dorbo3-$$" || { cat "$server_log" >&2; fail "weston with Xwayland did not start"; }
 
 start_run "window" "" 30
 xwininfo -id "$W" | grep -q "Width: 320$" || fail "window: width is not 320"
 xwininfo -id "$W" | grep -q "Height: 200$" || fail "window: height is not 200"
 check_until "$W" "$work/rec/000001.png" || fail "window: the window differs from the frame"
-end_by_key "window"
+end_by_key "window" window
 
 start_run "fullscreen" "fullscreen" 30
-for i in $(seq 50); do
+for _ in $(seq 50); do
     xwininfo -id "$W" | grep -q "Width: 1024$" && xwininfo -id "$W" | grep -q "Height: 768$" && break
     sleep 0.1
 done
@@ -48,5 +29,5 @@ xwininfo -id "$W" | grep -q "Width: 1024$" || fail "fullscreen: width is not 102
 xwininfo -id "$W" | grep -q "Height: 768$" || fail "fullscreen: height is not 768"
 xprop -id "$W" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "fullscreen: not in the fullscreen state"
 check_until "$W" "$work/rec/000001.png" 32 84 960 600 || fail "fullscreen: picture is not 960×600 at 32,84"
-end_by_key "fullscreen"
+end_by_key "fullscreen" window
 echo PASS

@@ -3,6 +3,7 @@
 # (the XPutImage path): title and size, a key ends the run, a window
 # manager's close request ends it at once, and the pixels read back are the
 # pixels presented.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool xwininfo xprop
 
@@ -19,10 +20,7 @@ window_checks() {
     xprop -id "$W" WM_NAME | grep -qF '"Plinket & Dorbo"' || fail "$mode: WM_NAME"
     xprop -id "$W" _NET_WM_NAME | grep -qF '"Plinket & Dorbo"' || fail "$mode: _NET_WM_NAME"
     xprop -id "$W" WM_PROTOCOLS | grep -q WM_DELETE_WINDOW || fail "$mode: WM_DELETE_WINDOW not offered"
-    xdotool windowfocus --sync "$W" key a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$mode: exit status $status after a key: $(cat "$work/err")"
-    grep -q "ended by key" "$work/out" || fail "$mode: the run did not end by the key"
+    end_by_key "$mode"
 
     # A close request while frames are presented ends the process at once:
     # the program itself never gets to print how it ended.
@@ -42,9 +40,7 @@ window_checks() {
     W="$(find_window)" || fail "$mode: no window for the read-back"
     wait_for_file "$work/rec/000002.png" || fail "$mode: no frames recorded"
     "$helpers/check_window" "$W" "$work/rec/000001.png" || fail "$mode: window differs from the frame"
-    xdotool windowfocus --sync "$W" key a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$mode: exit status $status after the read-back"
+    end_by_key "$mode"
 }
 
 for screen in 640x480x24 640x480x16 640x480x15; do

@@ -7,6 +7,7 @@
 # into an image of its own. At "scale 3" each frame is widened into one of
 # two images the size of the window, the server reading one while the next
 # frame goes into the other. Each way the window must show exactly that frame.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 
@@ -33,11 +34,7 @@ last_frame_shown() {
     xdotool windowsize "$W" "$width" "$height"
     check_until "$W" "$frame" || fail "$mode: the window resized back is not the last frame"
 
-    xdotool windowfocus --sync "$W" key a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$mode: exit status $status: $(cat "$work/err")"
-    grep -q "ended by key" "$work/out" || fail "$mode: the run did not end by the key"
-    [ ! -s "$work/err" ] || fail "$mode: stderr: $(cat "$work/err")"
+    end_by_key "$mode"
 }
 
 # A picture put onto the console right after the last update(), by copy()
@@ -55,16 +52,13 @@ frame_kept_from() {
     W="$(find_window)" || fail "$way, scale $scale: no window"
     wait_for_file "$work/rec/000005.png" || fail "$way, scale $scale: no fifth frame recorded"
     check_until "$W" "$work/rec/000005.png" || fail "$way, scale $scale: the window is not the last frame"
-    xdotool windowfocus --sync "$W" key a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$way, scale $scale: exit status $status: $(cat "$work/err")"
-    [ ! -s "$work/err" ] || fail "$way, scale $scale: stderr: $(cat "$work/err")"
+    end_by_key "$way, scale $scale"
 }
 
 start_xvfb 1024x768x24
 last_frame_shown "shared segment"
 last_frame_shown "shared segments at scale 3" 3
-for try in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
     frame_kept_from copy
     frame_kept_from lock
     frame_kept_from copy 3

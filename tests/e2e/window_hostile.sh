@@ -3,6 +3,7 @@
 # graphics context, one resizes it to the largest size X allows. Each ends
 # the run at once with one line and status 1, or in the last case costs no
 # more memory than the screen can show; never Xlib's report, never a hang.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 need_xlib_python
@@ -36,6 +37,7 @@ hostile_checks() {
     for options in "" "scale 3"; do
         for arguments in "" "--frames 3 --wait"; do
             mode="$server, options '$options', ${arguments:-presenting frames}"
+            # shellcheck disable=SC2086 # one word per argument
             run_until_window "$mode" "$options" $arguments
             sleep 0.3
             xdotool windowclose "$W"
@@ -68,9 +70,7 @@ hostile_checks() {
     # Smaller again, the picture fits the window as before.
     xdotool windowsize "$W" 700 500
     check_until "$W" "$work/rec/000001.png" 30 50 640 400 || fail "$mode: window 700×500 after the huge size"
-    xdotool windowfocus --sync "$W" key a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$mode: exit status $status: $(cat "$work/err")"
+    end_by_key "$mode"
 }
 
 start_xvfb 1280x1024x24

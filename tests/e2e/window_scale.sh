@@ -2,6 +2,7 @@
 # The window larger than the picture: "scale N" opens it N times larger, and
 # a window resized by the user shows the picture scaled to fit, centred on
 # black. Checked by reading the window back against the recorded frame.
+# shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool xwininfo
 
@@ -23,14 +24,13 @@ run_checks() {
     # Whole factors while they fit, centred on black; below 1×, a fraction.
     local size
     for size in "700 500 30 50 640 400" "1000 300 340 50 320 200" "200 200 0 37 200 125"; do
+        # shellcheck disable=SC2086 # its words are the numbers
         set -- $size
         xdotool windowsize "$W" "$1" "$2"
         check_until "$W" "$frame" "$3" "$4" "$5" "$6" || fail "$mode: window $1×$2 does not show the frame at $3,$4 $5×$6"
     done
 
-    xdotool windowfocus --sync "$W" key a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$mode: exit status $status: $(cat "$work/err")"
+    end_by_key "$mode"
 }
 
 start_xvfb 1280x1024x24

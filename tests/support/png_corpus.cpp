@@ -111,23 +111,22 @@ std::string profile_chunk(const std::string &name, const std::string &profile)
     return png_chunk("iCCP", name + std::string(2, '\0') + deflated(profile));
 }
 
-namespace {
-
-uint32_t big_endian(const std::string &bytes, size_t at)
+uint32_t big_endian_at(const std::string &bytes, size_t at)
 {
     return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
            uint32_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]);
 }
 
-} // namespace
-
-std::vector<std::string> chunks_of(const std::string &file)
+std::vector<std::string> chunks_of(const std::string &file, bool stop_at_cut)
 {
     std::vector<std::string> chunks;
     for (size_t at = 8; at + 12 <= file.size();) {
-        size_t length = big_endian(file, at);
-        if (length > file.size() - at - 12)
+        size_t length = big_endian_at(file, at);
+        if (length > file.size() - at - 12) {
+            if (stop_at_cut)
+                break;
             throw std::runtime_error("chunks_of: a chunk runs past the end");
+        }
         chunks.push_back(file.substr(at, 12 + length));
         at += 12 + length;
     }

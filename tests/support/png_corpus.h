@@ -33,8 +33,12 @@ std::string compressed_text_chunk(const std::string &keyword, const std::string 
 std::string international_text_chunk(const std::string &keyword, const std::string &text);
 std::string profile_chunk(const std::string &name, const std::string &profile);
 
-// The file's chunks (each with its length, type and CRC), after the signature.
-std::vector<std::string> chunks_of(const std::string &file);
+// The file's chunks (each with its length, type and CRC), after the
+// signature. A chunk that runs past the end throws std::runtime_error, or,
+// with `stop_at_cut` (a damaged file), ends the list.
+std::vector<std::string> chunks_of(const std::string &file, bool stop_at_cut = false);
+// The big-endian 32-bit number at `at`: a chunk's length, the header's width.
+uint32_t big_endian_at(const std::string &bytes, size_t at);
 std::string type_of(const std::string &chunk);
 // `chunk` spliced in before the first chunk of `type`.
 std::string insert_before(const std::string &file, const char *type, const std::string &chunk);

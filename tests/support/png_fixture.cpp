@@ -50,20 +50,22 @@ std::vector<png_byte> pack_row(const uint16_t *samples, int count, int bit_depth
 
 void write_png(const std::string &path, const PngPicture &picture)
 {
-    int channels = channels_of(picture.color_type);
-    size_t per_row = static_cast<size_t>(picture.width) * channels;
+    size_t per_row = static_cast<size_t>(picture.width) * channels_of(picture.color_type);
     if (picture.samples.size() != per_row * picture.height)
         throw std::runtime_error("write_png: wrong number of samples for " + path);
+    write_png_rows(path, picture, [&](int y, std::vector<uint16_t> &samples) {
+        samples.assign(picture.samples.begin() + y * per_row, picture.samples.begin() + (y + 1) * per_row);
+    });
+}
 
-    std::vector<std::vector<png_byte>> rows;
-    for (int y = 0; y < picture.height; y++)
-        rows.push_back(pack_row(picture.samples.data() + y * per_row, static_cast<int>(per_row), picture.bit_depth));
-    std::vector<png_bytep> pointers;
-    for (auto &row : rows)
-        pointers.push_back(row.data());
+void write_png_rows(const std::string &path, const PngPicture &picture, const RowSamples &row)
+{
+    const int per_row = picture.width * channels_of(picture.color_type);
 
     // Everything with a destructor exists before setjmp: a longjmp back to
     // it must not skip any.
+    std::vector<uint16_t> samples;
+    std::vector<png_byte> packed;
     std::vector<png_color> colours;
     for (size_t i = 0; i + 2 < picture.palette.size(); i += 3)
         colours.push_back(png_color{picture.palette[i], picture.palette[i + 1], picture.palette[i + 2]});
@@ -93,6 +95,8 @@ void write_png(const std::string &path, const PngPicture &picture)
         throw std::runtime_error("write_png: libpng refused " + path);
     }
     png_init_io(png, file.get());
+    if (picture.compression_level >= 0)
+        png_set_compression_level(png, picture.compression_level);
     // Fixtures may hold indices past a short palette on purpose.
     png_set_check_for_invalid_index(png, 0);
     png_set_IHDR(png, info, picture.width, picture.height, picture.bit_depth, picture.color_type,
@@ -105,7 +109,18 @@ void write_png(const std::string &path, const PngPicture &picture)
     else if (!picture.transparency.empty())
         png_set_tRNS(png, info, nullptr, 0, &colour);
     png_write_info(png, info);
-    png_write_image(png, pointers.data());
+    // Each interlace pass takes every row whole and picks its own pixels.
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; pass++)
+        for (int y = 0; y < picture.height; y++) {
+            row(y, samples);
+            if (samples.size() != static_cast<size_t>(per_row)) {
+                png_destroy_write_struct(&png, &info);
+                throw std::runtime_error("write_png: wrong number of samples in a row of " + path);
+            }
+            packed = pack_row(samples.data(), per_row, picture.bit_depth);
+            png_write_row(png, packed.data());
+        }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     if (std::fflush(file.get()) != 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,15 @@ struct PngPicture {
     std::vector<uint16_t> samples;
     std::vector<uint8_t> palette;
     std::vector<uint16_t> transparency;
+    int compression_level = -1; // zlib's, 0..9; -1 its default
 };
 void write_png(const std::string &path, const PngPicture &picture);
+
+// The same writer for a picture too large to hold whole: `picture` gives
+// the header, palette and transparency (its samples are not used) and
+// `row(y, samples)` fills row y's samples, one row at a time.
+using RowSamples = std::function<void(int y, std::vector<uint16_t> &samples)>;
+void write_png_rows(const std::string &path, const PngPicture &picture, const RowSamples &row);
 
 // Samples a pixel has in a file of the colour type (PNG_COLOR_TYPE_*).
 int channels_of(int color_type);

@@ -13,9 +13,24 @@
 
 namespace {
 
+std::string output_path(const ProgramRun &run)
+{
+    return run.stdout_path.empty() ? run.dir + ".out" : run.stdout_path;
+}
+
 std::string error_path(const ProgramRun &run)
 {
     return run.stderr_path.empty() ? run.dir + ".err" : run.stderr_path;
+}
+
+// What a file beside the run holds, which is then removed.
+std::string take(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    unlink(path.c_str());
+    return text.str();
 }
 
 std::string peak_path(const ProgramRun &run) { return run.dir + ".peak"; }
@@ -38,10 +53,16 @@ pid_t start_program(const ProgramRun &run)
     for (std::string &entry : env)
         envp.push_back(&entry[0]);
     envp.push_back(nullptr);
-    std::string binary = DORBO3_BINARY, measure = DORBO3_PEAK_MEMORY, peak = peak_path(run);
-    char *plain[] = {&binary[0], nullptr};
-    char *measured[] = {&measure[0], &peak[0], &binary[0], nullptr};
-    char **argv = run.measure_peak ? measured : plain;
+    std::string measure = DORBO3_PEAK_MEMORY, peak = peak_path(run), program = run.program;
+    std::vector<std::string> args = run.args;
+    std::vector<char *> argv;
+    if (run.measure_peak)
+        argv = {&measure[0], &peak[0]};
+    argv.push_back(&program[0]);
+    for (std::string &arg : args)
+        argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    const std::string output = output_path(run), errors = error_path(run);
 
     pid_t pid = fork();
     if (pid < 0)
@@ -51,8 +72,8 @@ pid_t start_program(const ProgramRun &run)
     // In the child: only async-signal-safe calls until exec.
     if (chdir(run.dir.c_str()) != 0)
         _exit(126);
-    redirect(run.stdout_path.empty() ? "/dev/null" : run.stdout_path, 1);
-    redirect(error_path(run), 2);
+    redirect(output, 1);
+    redirect(errors, 2);
     // As a terminal would have them, whatever the test runner ignores.
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
         signal(sig, SIG_DFL);
@@ -61,7 +82,12 @@ pid_t start_program(const ProgramRun &run)
         rlimit limit = {static_cast<rlim_t>(run.file_size_limit), static_cast<rlim_t>(run.file_size_limit)};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
-    execve(argv[0], argv, envp.data());
+    if (run.address_space_kib > 0) {
+        rlim_t bytes = static_cast<rlim_t>(run.address_space_kib) * 1024;
+        rlimit limit = {bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
 }
 
@@ -85,10 +111,11 @@ ProgramEnd wait_program(pid_t pid, const ProgramRun &run, int seconds)
         peak >> end.max_rss_kib;
         unlink(peak_path(run).c_str());
     }
-    std::ifstream in(error_path(run));
-    std::stringstream text;
-    text << in.rdbuf();
-    end.errors += text.str();
-    unlink(error_path(run).c_str());
+    if (run.stdout_path.empty())
+        end.output = take(output_path(run));
+    if (run.stderr_path.empty())
+        end.errors += take(error_path(run));
     return end;
 }
+
+ProgramEnd run_program(const ProgramRun &run, int seconds) { return wait_program(start_program(run), run, seconds); }

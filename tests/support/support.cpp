@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -18,6 +19,12 @@ std::string make_temp_dir(const std::string &prefix)
     if (!mkdtemp(name.data()))
         throw std::runtime_error("mkdtemp failed for " + pattern);
     return name.data();
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
 }
 
 void make_socket_file(const std::string &path)
