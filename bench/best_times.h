@@ -17,8 +17,8 @@ public:
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 std::string name = run.run_name.str();
-                double time = run.run_name.time_type.empty() ? run.GetAdjustedCPUTime()
-                                                              : run.GetAdjustedRealTime();
+                double time =
+                    run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
                 auto known = times_.find(name);
                 if (known == times_.end() || time < known->second)
                     times_[name] = time;

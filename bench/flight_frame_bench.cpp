@@ -49,8 +49,11 @@ struct Drawer {
     const char *name;
     RenderPath path;
 };
-const Drawer drawers[] = {{"scalar", RenderPath::scalar}, {"sse2", RenderPath::sse2}, {"avx2", RenderPath::avx2},
-                          {"avx512", RenderPath::avx512}, {"neon", RenderPath::neon}};
+const Drawer drawers[] = {{"scalar", RenderPath::scalar},
+                          {"sse2", RenderPath::sse2},
+                          {"avx2", RenderPath::avx2},
+                          {"avx512", RenderPath::avx512},
+                          {"neon", RenderPath::neon}};
 
 void affimg_on_frame(benchmark::State &state, int camera_index, RenderPath path)
 {
@@ -124,7 +127,6 @@ public:
             }
         }
     }
-
 };
 
 } // namespace

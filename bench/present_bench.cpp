@@ -64,8 +64,8 @@ void console_frames(benchmark::State &state, int scale)
             picture.copy(console);
             console.update();
         }
-        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+        state.counters["fps"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     } catch (const std::exception &error) {
         state.SkipWithError(error.what());
     }
@@ -148,8 +148,8 @@ void bare_frames(benchmark::State &state, int scale)
     // (At a scale, only the top-left 320×200 is painted: the put is the same.)
     for (auto _ : state)
         bare.put();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void bare_copy_frames(benchmark::State &state)
@@ -166,8 +166,8 @@ void bare_copy_frames(benchmark::State &state)
         benchmark::ClobberMemory();
         bare.put();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void naive_scaled_frames(benchmark::State &state, int scale)
@@ -190,8 +190,8 @@ void naive_scaled_frames(benchmark::State &state, int scale)
         benchmark::ClobberMemory();
         bare.put();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // The console table as usual, then each console figure against its floor.
@@ -282,17 +282,23 @@ int main(int argc, char **argv)
     unsetenv("PTC_OPTIONS");
 
     benchmark::RegisterBenchmark("present/console/scale1", console_frames, 1)
-        ->Unit(benchmark::kMicrosecond)->UseRealTime();
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("present/bare-shm/scale1", bare_frames, 1)
-        ->Unit(benchmark::kMicrosecond)->UseRealTime();
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("present/bare-copy-shm/scale1", bare_copy_frames)
-        ->Unit(benchmark::kMicrosecond)->UseRealTime();
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("present/console/scale3", console_frames, 3)
-        ->Unit(benchmark::kMicrosecond)->UseRealTime();
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("present/bare-shm/scale3", bare_frames, 3)
-        ->Unit(benchmark::kMicrosecond)->UseRealTime();
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("present/naive-shm/scale3", naive_scaled_frames, 3)
-        ->Unit(benchmark::kMicrosecond)->UseRealTime();
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -32,12 +32,13 @@ struct Box {
 std::vector<Box> flight_boxes()
 {
     std::vector<Box> boxes = {
-        {0, 60, 75, 120},      {1, 1, 74, 74},        {73.4, 73.4, 87.6, 87.6}, {72, 80, 76.2, 84.2},
-        {14, 18, 61.5, 59.3},  {15, 26, 38.2, 50.1},  {37, 26, 60.2, 50.1},     {14, 18, 61.5, 59.3},
+        {0, 60, 75, 120},         {1, 1, 74, 74},           {73.4, 73.4, 87.6, 87.6},     {72, 80, 76.2, 84.2},
+        {14, 18, 61.5, 59.3},     {15, 26, 38.2, 50.1},     {37, 26, 60.2, 50.1},         {14, 18, 61.5, 59.3},
         {29.3, 36.2, 34.8, 41.9}, {40.1, 36.2, 45.6, 41.9}, {78.05, 71.95, 82.49, 75.79},
     };
     for (int i = 0; i < 14; i++)
-        boxes.push_back({-150.0 + 50 * (i / 2), 80.0 + 50 * (i % 2), -100.0 + 50 * (i / 2), 130.0 + 50 * (i % 2)});
+        boxes.push_back(
+            {-150.0 + 50 * (i / 2), 80.0 + 50 * (i % 2), -100.0 + 50 * (i / 2), 130.0 + 50 * (i % 2)});
     return boxes;
 }
 
@@ -55,10 +56,13 @@ std::unique_ptr<shmil> made_record(const Box &box, int index)
     for (int r = 0; r < 128; r++)
         for (int c = 0; c < 128; c++) {
             const int d2 = (r - 64) * (r - 64) + (c - 64) * (c - 64);
-            uint32_t top = d2 < 52 * 52 ? 0 : d2 < 60 * 60 ? static_cast<uint32_t>((d2 * 7 + index * 13) % 254 + 1) : 255;
+            uint32_t top = d2 < 52 * 52   ? 0
+                           : d2 < 60 * 60 ? static_cast<uint32_t>((d2 * 7 + index * 13) % 254 + 1)
+                                          : 255;
             if (ground)
                 top = 0;
-            const uint32_t colour = static_cast<uint32_t>((r * 2 + index) << 16 | (c * 2) << 8 | (r + c + index * 9) % 256);
+            const uint32_t colour =
+                static_cast<uint32_t>((r * 2 + index) << 16 | (c * 2) << 8 | (r + c + index * 9) % 256);
             record->dessin[r * 128 + c] = top << 24 | colour;
         }
     return record;
@@ -73,7 +77,8 @@ const Camera cameras[3] = {{"wide", 120, 20, 1}, {"closeup", 14, -12, 2.5f}, {"z
 void draw_frame(const std::vector<std::unique_ptr<shmil>> &records, const Camera &camera, uint32_t *frame)
 {
     for (int j = 0; j < 200; j++)
-        std::fill(frame + j * 320, frame + j * 320 + 320, static_cast<uint32_t>(j * 65536 + j * 256 + j / 2 + 155));
+        std::fill(frame + j * 320, frame + j * 320 + 320,
+                  static_cast<uint32_t>(j * 65536 + j * 256 + j / 2 + 155));
     for (const auto &record : records)
         affimg(*record, camera.crx, camera.cry, camera.crz, frame);
 }
@@ -98,8 +103,11 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < boxes.size(); i++)
         records.push_back(made_record(boxes[i], static_cast<int>(i)));
 
-    const Drawer drawers[] = {{"scalar", RenderPath::scalar}, {"sse2", RenderPath::sse2}, {"avx2", RenderPath::avx2},
-                              {"avx512", RenderPath::avx512}, {"neon", RenderPath::neon}};
+    const Drawer drawers[] = {{"scalar", RenderPath::scalar},
+                              {"sse2", RenderPath::sse2},
+                              {"avx2", RenderPath::avx2},
+                              {"avx512", RenderPath::avx512},
+                              {"neon", RenderPath::neon}};
     std::vector<uint32_t> frame(320 * 200), first(320 * 200);
     std::printf("one frame, microseconds, best of %d batches of %d (ratio to scalar):\n", batches, frames);
     int status = 0;
@@ -120,8 +128,9 @@ int main(int argc, char **argv)
                 scalar = best;
                 first = frame;
             } else if (frame != first) {
-                std::fprintf(stderr, "error: render_path_timing: the %s drawer's %s frame differs from the scalar one's\n",
-                             drawer.name, camera.name);
+                std::fprintf(
+                    stderr, "error: render_path_timing: the %s drawer's %s frame differs from the scalar one's\n",
+                    drawer.name, camera.name);
                 status = 1;
             }
             std::printf("  %-10s %-7s %9.1f   ratio %.2f\n", camera.name, drawer.name, best, best / scalar);

@@ -40,7 +40,8 @@ void scaled(benchmark::State &state, const Format &to, int factor)
     const int w = width * factor, h = height * factor;
     std::vector<uint32_t> target(static_cast<size_t>(w) * h);
     for (auto _ : state) {
-        scale_picture(source.data(), width, height, width * 4, depth24, target.data(), w, h, w * 4, to, 0, 0, w, h);
+        scale_picture(source.data(), width, height, width * 4, depth24, target.data(), w, h, w * 4, to, 0, 0, w,
+                      h);
         benchmark::ClobberMemory();
     }
 }
@@ -68,7 +69,7 @@ void pixman_generic(benchmark::State &state, int factor)
     pixman_image_unref(to);
 }
 
-const int factors[] = {4, 5, 9, 10};   // scale auto and fullscreen at 1920×1080, then at 3840×2160
+const int factors[] = {4, 5, 9, 10}; // scale auto and fullscreen at 1920×1080, then at 3840×2160
 
 class RatioReporter : public BestTimesReporter {
 public:
@@ -82,9 +83,10 @@ public:
                  c = times_.find("scale/depth30-pixman/x" + n);
             if (a == times_.end() || b == times_.end() || c == times_.end())
                 continue;
-            std::printf("  x%-2s  depth 24 %6.2f   depth 30 %6.2f (%.2f×)   depth 30 through pixman %7.2f (%.1f×)\n",
-                        n.c_str(), a->second / 1e3, b->second / 1e3, b->second / a->second, c->second / 1e3,
-                        c->second / a->second);
+            std::printf(
+                "  x%-2s  depth 24 %6.2f   depth 30 %6.2f (%.2f×)   depth 30 through pixman %7.2f (%.1f×)\n",
+                n.c_str(), a->second / 1e3, b->second / 1e3, b->second / a->second, c->second / 1e3,
+                c->second / a->second);
         }
     }
 };

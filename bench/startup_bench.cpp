@@ -154,7 +154,6 @@ private:
             std::printf("  %-26s %8.0f   %-36s %8.0f   ratio %.2f\n", ours.c_str(), our_time->second,
                         peer.c_str(), peer_time->second, our_time->second / peer_time->second);
     }
-
 };
 
 } // namespace

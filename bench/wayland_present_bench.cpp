@@ -43,7 +43,8 @@ void paint(uint32_t *pixels, int pitch_pixels, unsigned seed)
 {
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++)
-            pixels[y * pitch_pixels + x] = 0xff000000u | ((x * 0x010203u + y * 0x030201u + seed * 0x0f0f0fu) & 0xffffff);
+            pixels[y * pitch_pixels + x] =
+                0xff000000u | ((x * 0x010203u + y * 0x030201u + seed * 0x0f0f0fu) & 0xffffff);
 }
 
 void console_frames(benchmark::State &state)
@@ -59,8 +60,8 @@ void console_frames(benchmark::State &state)
             picture.copy(console);
             console.update();
         }
-        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+        state.counters["fps"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     } catch (const Error &error) {
         state.SkipWithError(error.message());
     }
@@ -106,8 +107,8 @@ void bare_frames(benchmark::State &state)
         xdg_toplevel_destroy(toplevel);
         xdg_surface_destroy(shell);
         wl_surface_destroy(surface);
-        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+        state.counters["fps"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     } catch (const Error &error) {
         state.SkipWithError(error.message());
     }

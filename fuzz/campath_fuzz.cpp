@@ -30,9 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // frame sits exactly on them.
         double cx, cy, cz;
         interpolate(*key, 0, cx, cy, cz);
-        if (cx != key->x1 || cy != key->y1 || key->x1 != std::trunc(key->x1) || std::fabs(key->x1) > 2147483648.0) {
-            std::fprintf(stderr, "campath fuzz: keyframe offsets %a %a give first frame %a %a\n", key->x1, key->y1,
-                         cx, cy);
+        if (cx != key->x1 || cy != key->y1 || key->x1 != std::trunc(key->x1) ||
+            std::fabs(key->x1) > 2147483648.0) {
+            std::fprintf(stderr, "campath fuzz: keyframe offsets %a %a give first frame %a %a\n", key->x1,
+                         key->y1, cx, cy);
             std::abort();
         }
     }

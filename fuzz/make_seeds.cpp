@@ -63,7 +63,10 @@ RasterOp op(RasterOp::Function function, int x1, int y1, int x2, int y2, uint8_t
     return o;
 }
 
-uint32_t scaled_delta(float delta) { return static_cast<uint16_t>(static_cast<int16_t>(std::lround(delta * 4096))); }
+uint32_t scaled_delta(float delta)
+{
+    return static_cast<uint16_t>(static_cast<int16_t>(std::lround(delta * 4096)));
+}
 
 void raster_seed(const std::string &name, const std::vector<RasterOp> &ops)
 {
@@ -77,10 +80,10 @@ void raster_seeds()
 {
     using F = RasterOp;
     const uint8_t wide = 0, near = RasterOp::small;
-    raster_seed("walks", {op(F::linec, 0, 0, 10, 3), op(F::linec, 10, 3, 0, 0), op(F::linec, 0, 0, 6, 1),
-                          op(F::line, 0, 0, 8, 2), op(F::linecrgb, 0, 0, 0, 4), op(F::linec, 5, 5, 5, 5),
-                          op(F::linec, 0, 0, -4, -4), op(F::linecolorc, 0, 0, 4, -4),
-                          op(F::linec, -10, 100, 10, 100)});
+    raster_seed("walks",
+                {op(F::linec, 0, 0, 10, 3), op(F::linec, 10, 3, 0, 0), op(F::linec, 0, 0, 6, 1),
+                 op(F::line, 0, 0, 8, 2), op(F::linecrgb, 0, 0, 0, 4), op(F::linec, 5, 5, 5, 5),
+                 op(F::linec, 0, 0, -4, -4), op(F::linecolorc, 0, 0, 4, -4), op(F::linec, -10, 100, 10, 100)});
     raster_seed("crossing", {op(F::linec, -50, -20, 400, 230), op(F::line, 330, -40, -30, 240),
                              op(F::linecrgb, 160, -500, 170, 700), op(F::linecolorc, -900, 150, 900, 10)});
     raster_seed("deltas", {op(F::linedeltac, 0, 0, 10, 3, near, 1, scaled_delta(0.5f)),
@@ -88,23 +91,25 @@ void raster_seeds()
                            op(F::linedeltac, 0, 0, 10, 3, near, 1, scaled_delta(2.5f)),
                            op(F::linedeltac, 0, 0, 3, 10, near, 1, scaled_delta(-3.0f))});
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    raster_seed("raw_deltas", {op(F::linedeltac, 0, 0, 300, 3, near | RasterOp::raw_delta, 1, float_bits(nan)),
-                               op(F::linedeltac, 0, 0, 300, 3, near | RasterOp::raw_delta, 1, float_bits(inf)),
-                               op(F::linedeltac, 0, 0, 3, 190, near | RasterOp::raw_delta, 1, float_bits(-inf)),
-                               op(F::linedeltac, 0, 9, 300, 3, near | RasterOp::raw_delta, 1, float_bits(1e-45f)),
-                               op(F::linedeltac, -30000, 9, 300, 3, near | RasterOp::raw_delta, 1,
-                                  float_bits(1e30f))});
-    raster_seed("extremes", {op(F::linec, INT_MIN, 0, INT_MAX, 0, wide), op(F::line, 0, INT_MIN, 0, INT_MAX, wide),
-                             op(F::linecrgb, INT_MIN, INT_MIN, INT_MAX, INT_MAX, wide),
-                             op(F::linecolorc, INT_MIN, 100, INT_MAX, 101, wide),
-                             op(F::linedeltac, INT_MAX, 5, INT_MIN, 6, wide, 1, scaled_delta(0.001f)),
-                             op(F::linec, 0, 0, INT_MAX, INT_MAX - 1, wide | RasterOp::guard_start)});
+    raster_seed("raw_deltas",
+                {op(F::linedeltac, 0, 0, 300, 3, near | RasterOp::raw_delta, 1, float_bits(nan)),
+                 op(F::linedeltac, 0, 0, 300, 3, near | RasterOp::raw_delta, 1, float_bits(inf)),
+                 op(F::linedeltac, 0, 0, 3, 190, near | RasterOp::raw_delta, 1, float_bits(-inf)),
+                 op(F::linedeltac, 0, 9, 300, 3, near | RasterOp::raw_delta, 1, float_bits(1e-45f)),
+                 op(F::linedeltac, -30000, 9, 300, 3, near | RasterOp::raw_delta, 1, float_bits(1e30f))});
+    raster_seed("extremes",
+                {op(F::linec, INT_MIN, 0, INT_MAX, 0, wide), op(F::line, 0, INT_MIN, 0, INT_MAX, wide),
+                 op(F::linecrgb, INT_MIN, INT_MIN, INT_MAX, INT_MAX, wide),
+                 op(F::linecolorc, INT_MIN, 100, INT_MAX, 101, wide),
+                 op(F::linedeltac, INT_MAX, 5, INT_MIN, 6, wide, 1, scaled_delta(0.001f)),
+                 op(F::linec, 0, 0, INT_MAX, INT_MAX - 1, wide | RasterOp::guard_start)});
     raster_seed("boxes", {op(F::box, 10, 20, 12, 21), op(F::box, -5, -5, 3, 2), op(F::box, 300, 190, 400, 300),
                           op(F::box, 320, 0, 400, 10), op(F::box, 0, 200, 10, 300), op(F::box, 12, 20, 10, 21),
                           op(F::box, INT_MIN, INT_MIN, INT_MAX, INT_MAX, wide | RasterOp::guard_start)});
-    raster_seed("pixels", {op(F::putpixel, 319, 199, 0, 0), op(F::putpixelc, 320, 0, 0, 0),
-                           op(F::putpixel, -1, 1, 0, 0), op(F::putpixel, 330, 0, 0, 0, near | RasterOp::guard_start),
-                           op(F::putpixelc, INT_MIN, INT_MAX, 0, 0, wide), op(F::putpixel, 64, 13421773, 0, 0, wide)});
+    raster_seed("pixels",
+                {op(F::putpixel, 319, 199, 0, 0), op(F::putpixelc, 320, 0, 0, 0), op(F::putpixel, -1, 1, 0, 0),
+                 op(F::putpixel, 330, 0, 0, 0, near | RasterOp::guard_start),
+                 op(F::putpixelc, INT_MIN, INT_MAX, 0, 0, wide), op(F::putpixel, 64, 13421773, 0, 0, wide)});
 }
 
 // ---- renderer: a record, a camera, a background
@@ -160,8 +165,11 @@ void renderer_seeds()
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     RendererInput raw;
     raw.mode = 1 | 2;
-    const double boxes[][4] = {{nan, 0, 100, 100}, {-inf, -inf, inf, inf}, {-1e300, -1e300, 1e300, 1e300},
-                               {-1e17, -10, 1e17, 10}, {1e-300, 1e-300, 2e-300, 2e-300}};
+    const double boxes[][4] = {{nan, 0, 100, 100},
+                               {-inf, -inf, inf, inf},
+                               {-1e300, -1e300, 1e300, 1e300},
+                               {-1e17, -10, 1e17, 10},
+                               {1e-300, 1e-300, 2e-300, 2e-300}};
     const float cameras[][3] = {{0, 0, 1}, {0, 0, 1e30f}, {1e38f, 0, 1}, {0, 0, 1e-30f}, {5, -5, 1e-38f}};
     for (int i = 0; i < 5; i++) {
         for (int e = 0; e < 4; e++)
@@ -204,7 +212,8 @@ Bytes png_bytes(int width, int height, int colour_type, int depth, bool interlac
     if (colour_type == 3) {
         std::vector<png_color> palette(1u << depth);
         for (size_t i = 0; i < palette.size(); i++)
-            palette[i] = {static_cast<png_byte>(i * 53), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 7)};
+            palette[i] = {static_cast<png_byte>(i * 53), static_cast<png_byte>(255 - i),
+                          static_cast<png_byte>(i * 7)};
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
         if (transparency) {
             png_byte alpha[4] = {0, 128, 255, 7};
@@ -224,7 +233,8 @@ Bytes png_bytes(int width, int height, int colour_type, int depth, bool interlac
         for (int y = 0; y < height; y++) {
             // Bands and a diagonal: some content, still compressing to little.
             for (size_t i = 0; i < row_bytes; i++)
-                row[i] = static_cast<png_byte>(((i / 16 + y / 8) % 2 ? 0xc3 : 0x3c) ^ (i == static_cast<size_t>(y) ? 0xff : 0));
+                row[i] = static_cast<png_byte>(((i / 16 + y / 8) % 2 ? 0xc3 : 0x3c) ^
+                                               (i == static_cast<size_t>(y) ? 0xff : 0));
             png_write_row(png, row.data());
         }
     }
@@ -300,14 +310,16 @@ void png_seeds()
 
 void campath_seeds()
 {
-    save_text("campath", "path", "0   14   14  -12  -12  2.5 2.5\n0   14  120  -12   20  2.5 1.0\n"
-                                 "0  120  135   20   20  1.0 1.0\n1\n");
+    save_text("campath", "path",
+              "0   14   14  -12  -12  2.5 2.5\n0   14  120  -12   20  2.5 1.0\n"
+              "0  120  135   20   20  1.0 1.0\n1\n");
     save_text("campath", "one", "0 1 2 3 4 0.5 0.25 1\n");
     save_text("campath", "cut_short", "0 1 2 3 4 0.5 0.25 0 5 6 7\n");
     save_text("campath", "not_numbers", "0 1 2 three 4 5 6 1\n");
     save_text("campath", "no_end", "0 1 2 3 4 5 6\n0 -1 -2 -3 -4 -5 -6\n");
-    save_text("campath", "extremes", "0 2147483647 -2147483648 99999999999 -2147483649 3.4e38 1e-45\n"
-                                     "0 0 0 0 0 inf nan 0 1 1 1 1 -inf 1e39 1\n");
+    save_text("campath", "extremes",
+              "0 2147483647 -2147483648 99999999999 -2147483649 3.4e38 1e-45\n"
+              "0 0 0 0 0 inf nan 0 1 1 1 1 -inf 1e39 1\n");
     save_text("campath", "signs", "+0 +5 -5 0x10 010 1e2 .5 -0 7 7 7 7 7 7 2\n");
     save_text("campath", "empty", "");
     save_text("campath", "end_only", "1\n");

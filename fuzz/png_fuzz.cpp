@@ -14,7 +14,10 @@
 
 namespace {
 
-uint32_t pattern(int x, int y, uint32_t seed) { return seed ^ static_cast<uint32_t>(x * 2654435761u + y * 40503u); }
+uint32_t pattern(int x, int y, uint32_t seed)
+{
+    return seed ^ static_cast<uint32_t>(x * 2654435761u + y * 40503u);
+}
 
 // Writes a pattern into the surface, or tells whether it is still there.
 bool paint(Surface &surface, int width, int height, uint32_t seed, bool check)
@@ -55,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             loadpng(path, t.surface, format);
         } catch (const Error &error) {
             if (!paint(t.surface, t.width, t.height, seed, true)) {
-                std::fprintf(stderr, "png fuzz: \"%s\" changed the %dx%d surface\n", error.message(),
-                             t.width, t.height);
+                std::fprintf(stderr, "png fuzz: \"%s\" changed the %dx%d surface\n", error.message(), t.width,
+                             t.height);
                 std::abort();
             }
         }

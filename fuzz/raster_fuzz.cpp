@@ -41,7 +41,8 @@ const RasterOp *current = nullptr;
 [[noreturn]] void fail(const char *what)
 {
     const RasterOp &op = *current;
-    std::fprintf(stderr, "raster fuzz: %s\n  function %d, code 0x%02x, (%d, %d) - (%d, %d), color 0x%08x, delta %a\n",
+    std::fprintf(stderr,
+                 "raster fuzz: %s\n  function %d, code 0x%02x, (%d, %d) - (%d, %d), color 0x%08x, delta %a\n",
                  what, static_cast<int>(op.function()), op.code, op.coordinate(op.x1), op.coordinate(op.y1),
                  op.coordinate(op.x2), op.coordinate(op.y2), op.color, static_cast<double>(op.slope()));
     std::abort();
@@ -110,7 +111,8 @@ void run(const RasterOp &op, Target &t)
         const std::vector<int64_t> words = take_words(t.frame, ink);
         linedeltac(x2, y2, x1, y1, t.frame.data(), ink, delta);
         expect(take_words(t.frame, ink) == words, "linedeltac depends on the order of the endpoints");
-        if (near && std::isfinite(delta) && std::fabs(delta) <= 1048576.0f && (!along_x || std::fabs(delta) < 1.0f))
+        if (near && std::isfinite(delta) && std::fabs(delta) <= 1048576.0f &&
+            (!along_x || std::fabs(delta) < 1.0f))
             expect(words == reference_line_words(x1, y1, x2, y2, delta), "linedeltac leaves the walk");
         break;
     }

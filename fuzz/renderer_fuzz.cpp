@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::fill(expected.begin(), expected.end(), input.background);
         reference_affimg(record, input.crx, input.cry, input.crz, expected.data());
         if (std::memcmp(expected.data(), frame.data(), 64000 * sizeof(uint32_t)) != 0) {
-            std::fprintf(stderr, "renderer fuzz: box %a %a %a %a, camera %a %a %a: not the reference renderer's pixels\n",
+            std::fprintf(stderr,
+                         "renderer fuzz: box %a %a %a %a, camera %a %a %a: not the reference renderer's pixels\n",
                          record.x1, record.y1, record.x2, record.y2, static_cast<double>(input.crx),
                          static_cast<double>(input.cry), static_cast<double>(input.crz));
             std::abort();

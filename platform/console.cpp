@@ -19,7 +19,7 @@
 struct Console::State {
     Options options;
     bool open = false;
-    std::unique_ptr<Output> output;     // null when headless
+    std::unique_ptr<Output> output; // null when headless
     // The picture: its size and format, and the frame it lies in. With an
     // output that frame is one the output lent; headless, the console's own.
     int width = 0, height = 0, pitch = 0;
@@ -31,26 +31,20 @@ struct Console::State {
     // into a frame acquired afresh.
     bool writable = false;
     bool locked = false;
-    std::unique_ptr<uint8_t[]> own;     // the frame's memory when headless
+    std::unique_ptr<uint8_t[]> own; // the frame's memory when headless
     std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<Pacer> pacer;       // null when frames go out unpaced
+    std::unique_ptr<Pacer> pacer;               // null when frames go out unpaced
     std::unique_ptr<InterruptWatch> interrupts; // while open
-    long frames = 0;                    // frames presented so far
-    long last_poll_frame = -1;          // frame count at the previous key() poll
+    long frames = 0;                            // frames presented so far
+    long last_poll_frame = -1;                  // frame count at the previous key() poll
     bool key_waiting = false;
 };
 
-Console::Console() : state(new State)
-{
-    read_option_sources(state->options);
-}
+Console::Console() : state(new State) { read_option_sources(state->options); }
 
 Console::~Console() { close(); }
 
-bool Console::option(const char *option)
-{
-    return apply_option(state->options, option ? option : "");
-}
+bool Console::option(const char *option) { return apply_option(state->options, option ? option : ""); }
 
 void Console::open(const char *title, int width, int height, const Format &format, int pages)
 {

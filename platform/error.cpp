@@ -9,7 +9,9 @@ Error::Error(const char *message) : text(message) {}
 Error::Error(const std::string &message) : text(message) {}
 
 Error::Error(const char *message, const Error &error)
-    : text(std::string(message) + "\n" + error.text), status(error.status) {}
+    : text(std::string(message) + "\n" + error.text), status(error.status)
+{
+}
 
 Error Error::interrupted(int signal)
 {

@@ -10,12 +10,12 @@
 
 // A path opened for reading, or why it was not.
 struct OpenedFile {
-    int fd = -1;                        // open on a regular file or a directory
+    int fd = -1; // open on a regular file or a directory
     bool directory = false;
     // What the path names where that is neither ("a FIFO", "a character
     // device", …), for a message; the file is then not open.
     const char *not_a_file = nullptr;
-    int error = 0;                      // errno where it could not be opened otherwise
+    int error = 0; // errno where it could not be opened otherwise
 };
 
 // Opens the path for reading and returns at once, whatever it names; the

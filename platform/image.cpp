@@ -91,7 +91,6 @@ void release(png_structp, png_voidp block)
         std::free(block);
 }
 
-
 // Drives libpng through one whole picture, into `in_place` where
 // in_place_pixels() allows, otherwise into pixels of its own. No object with
 // a destructor may be alive in this frame across a libpng call: a longjmp
@@ -126,8 +125,8 @@ Outcome decode(Decoder &decoder, Picture &picture, Surface *in_place, unsigned c
 
     png_uint_32 width = 0, height = 0;
     int bit_depth = 0, colour_type = 0, interlace = 0;
-    png_get_IHDR(decoder.png, decoder.info, &width, &height, &bit_depth, &colour_type, &interlace,
-                 nullptr, nullptr);
+    png_get_IHDR(decoder.png, decoder.info, &width, &height, &bit_depth, &colour_type, &interlace, nullptr,
+                 nullptr);
 
     int samples = 0;
     switch (colour_type) {
@@ -154,8 +153,7 @@ Outcome decode(Decoder &decoder, Picture &picture, Surface *in_place, unsigned c
         png_set_packing(decoder.png);
     png_set_interlace_handling(decoder.png);
 
-    if (width > max_side || height > max_side ||
-        size_t(width) * height * samples > max_pixel_bytes)
+    if (width > max_side || height > max_side || size_t(width) * height * samples > max_pixel_bytes)
         return Outcome::too_large;
 
     unsigned char *destination = picture.indexed ? nullptr : in_place_pixels(in_place, unwritten, width, height);
@@ -174,8 +172,8 @@ Outcome decode(Decoder &decoder, Picture &picture, Surface *in_place, unsigned c
         if (png_get_PLTE(decoder.png, decoder.info, &colours, &count) != PNG_INFO_PLTE)
             png_error(decoder.png, "indexed-colour file without a palette");
         for (int i = 0; i < count && i < 256; i++)
-            picture.palette[i] = uint32_t(colours[i].red) << 16 | uint32_t(colours[i].green) << 8 |
-                                 colours[i].blue;
+            picture.palette[i] =
+                uint32_t(colours[i].red) << 16 | uint32_t(colours[i].green) << 8 | colours[i].blue;
     }
 
     if (!destination) {
@@ -213,12 +211,11 @@ void open_file(const char *filename, Decoder &decoder)
     decoder.file = fdopen(file.fd, "rb");
     if (!decoder.file)
         throw Error("Titan error - File does not exist");
-    file.fd = -1;   // the stream has it now
+    file.fd = -1; // the stream has it now
 }
 
 // Reads the whole file, into `in_place` where decode() may; throws Error.
-void read(const char *filename, Decoder &decoder, Picture &picture, Surface *in_place,
-          unsigned char *unwritten)
+void read(const char *filename, Decoder &decoder, Picture &picture, Surface *in_place, unsigned char *unwritten)
 {
     open_file(filename, decoder);
 

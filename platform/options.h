@@ -4,21 +4,21 @@
 
 // Which display the console's window goes to.
 enum class DisplayChoice {
-    automatic,  // "display auto": Wayland in a Wayland session (WAYLAND_DISPLAY), else X11
-    wayland,    // "display wayland": a native Wayland window or an error
-    x11,        // "display x11": the X display, Xwayland's in a Wayland session
+    automatic, // "display auto": Wayland in a Wayland session (WAYLAND_DISPLAY), else X11
+    wayland,   // "display wayland": a native Wayland window or an error
+    x11,       // "display x11": the X display, Xwayland's in a Wayland session
 };
 
 // The console's settings, from its option files, PTC_OPTIONS and option().
 struct Options {
-    bool headless = false;      // "headless": open no display at all
-    std::string record;         // "record DIR": write every presented frame as DIR/NNNNNN.png
-    long key_after = -1;        // "key N": a key is waiting once N frames were presented
-    bool dga_pedantic = false;  // "dga pedantic init": full screen may use a larger mode
-    int fps = 0;                // "fps N": present at most N frames a second (0: unpaced)
-    int scale = 1;              // "scale N": window N times larger
-    bool scale_auto = false;    // "scale auto": the largest N that fits 85 % of the screen
-    bool fullscreen = false;    // "fullscreen": the window covers the screen, for any user
+    bool headless = false;     // "headless": open no display at all
+    std::string record;        // "record DIR": write every presented frame as DIR/NNNNNN.png
+    long key_after = -1;       // "key N": a key is waiting once N frames were presented
+    bool dga_pedantic = false; // "dga pedantic init": full screen may use a larger mode
+    int fps = 0;               // "fps N": present at most N frames a second (0: unpaced)
+    int scale = 1;             // "scale N": window N times larger
+    bool scale_auto = false;   // "scale auto": the largest N that fits 85 % of the screen
+    bool fullscreen = false;   // "fullscreen": the window covers the screen, for any user
     DisplayChoice display = DisplayChoice::automatic; // "display auto|wayland|x11"
 };
 

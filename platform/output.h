@@ -65,17 +65,17 @@ private:
 // session (WAYLAND_DISPLAY set) a native Wayland window, falling back to X11
 // where that compositor cannot be used and DISPLAY is set; else X11. Throws
 // an Error naming what was tried when nothing can be opened.
-std::unique_ptr<Output> open_display_output(const char *title, int width, int height,
-                                            const Format &format, const Options &options);
+std::unique_ptr<Output> open_display_output(const char *title, int width, int height, const Format &format,
+                                            const Options &options);
 
 // The X11 output, on one connection to the display: full screen for root
 // where the server allows, else a window (covering the screen with the
 // "fullscreen" option). Throws Error("Cannot open X display") when there is none.
-std::unique_ptr<Output> open_x11_output(const char *title, int width, int height,
-                                        const Format &format, const Options &options);
+std::unique_ptr<Output> open_x11_output(const char *title, int width, int height, const Format &format,
+                                        const Options &options);
 
 // A native Wayland window on the compositor WAYLAND_DISPLAY names
 // (wayland/window.cpp). Throws an Error naming why, before anything is
 // shown, when there is no compositor or it lacks what the window needs.
-std::unique_ptr<Output> open_wayland_output(const char *title, int width, int height,
-                                            const Format &format, const Options &options);
+std::unique_ptr<Output> open_wayland_output(const char *title, int width, int height, const Format &format,
+                                            const Options &options);

@@ -13,8 +13,8 @@ public:
     void wait();
 
 private:
-    int64_t period;          // nanoseconds
-    int64_t due = -1;        // monotonic nanoseconds; -1 before the first frame
+    int64_t period;   // nanoseconds
+    int64_t due = -1; // monotonic nanoseconds; -1 before the first frame
 };
 
 // One step of the schedule, kept apart for testing: given the time now and

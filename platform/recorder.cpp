@@ -24,7 +24,7 @@ namespace {
 
 void make_directories(const std::string &path)
 {
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         std::string part = path.substr(0, slash);
         if (!part.empty() && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
             throw Error("could not create directory " + printable(part) + ": " + std::strerror(errno));
@@ -92,7 +92,6 @@ struct Encoder {
     }
 };
 
-
 void on_write(png_structp png, png_bytep data, png_size_t length)
 {
     auto *encoder = static_cast<Encoder *>(png_get_io_ptr(png));
@@ -129,8 +128,9 @@ bool encode(Encoder &encoder, png_bytep *rows, int width, int height)
 int write_whole(const std::string &path, const std::vector<unsigned char> &bytes)
 {
     size_t slash = path.rfind('/');
-    std::string temporary = slash == std::string::npos ? "." + path + ".part"
-                                                       : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".part";
+    std::string temporary = slash == std::string::npos
+                                ? "." + path + ".part"
+                                : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".part";
     InterruptWatch::writing(temporary.c_str());
     // One left by a run that was killed outright.
     unlink(temporary.c_str());
@@ -217,8 +217,8 @@ void Recorder::write(const void *pixels, int width, int height, int pitch, const
     int words_per_row = pitch / 4;
     if (format.bits() != 32 || format.r() != rgb.r() || format.g() != rgb.g() || format.b() != rgb.b()) {
         words.resize(static_cast<size_t>(width) * height);
-        convert_picture(pixels, width, height, pitch, format, Palette(), words.data(), width, height,
-                        width * 4, rgb);
+        convert_picture(pixels, width, height, pitch, format, Palette(), words.data(), width, height, width * 4,
+                        rgb);
         source = words.data();
         words_per_row = width;
     }

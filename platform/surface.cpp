@@ -79,12 +79,12 @@ void Surface::copy(BaseSurface &surface)
     surface.load(pixels_.get(), width_, height_, pitch_, format_, palette_);
 }
 
-void Surface::load(const void *pixels, int width, int height, int pitch,
-                   const Format &format, const Palette &palette)
+void Surface::load(const void *pixels, int width, int height, int pitch, const Format &format,
+                   const Palette &palette)
 {
     // Every pixel is written, or none when the conversion is refused.
-    convert_picture(pixels, width, height, pitch, format, palette,
-                    pixels_.get(), width_, height_, pitch_, format_);
+    convert_picture(pixels, width, height, pitch, format, palette, pixels_.get(), width_, height_, pitch_,
+                    format_);
     unwritten_ = false;
 }
 

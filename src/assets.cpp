@@ -11,7 +11,7 @@ namespace {
 // transparency on the upper one only.
 void build_snow_tiles(Assets &a)
 {
-    shmilptr objptr2 = nullptr;   // the tail
+    shmilptr objptr2 = nullptr; // the tail
     for (int i = -3; i <= 3; i++) {
         shmilptr objptr1 = static_cast<shmilptr>(std::malloc(sizeof(shmil)));
         shmilptr objptr4 = static_cast<shmilptr>(std::malloc(sizeof(shmil)));

@@ -16,9 +16,9 @@ struct Assets {
     std::optional<Surface> coat_up;
     std::optional<Surface> coat, coat_sdw;
 
-    shmilptr objptr3 = nullptr;   // the snow-tile chain: two rows of seven
+    shmilptr objptr3 = nullptr; // the snow-tile chain: two rows of seven
 
-    shmil plinket;                // the fly; only its box changes later
+    shmil plinket; // the fly; only its box changes later
     shmil corps, doigt, hand, bord, face, tete, eye1, eye2, pup1, pup2;
 
     Assets() = default;

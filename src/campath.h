@@ -9,7 +9,7 @@ struct movdef {
     double y2;
     double z1;
     double z2;
-    movdef *next;   // null in the last keyframe
+    movdef *next; // null in the last keyframe
 };
 typedef movdef mov;
 typedef movdef *movptr;

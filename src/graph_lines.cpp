@@ -59,8 +59,7 @@ namespace {
 // it again to float never differs from a single rounding for deltas below 2^33.
 float quotient(int64_t numerator, int64_t denominator)
 {
-    return static_cast<float>(static_cast<long double>(numerator) /
-                              static_cast<long double>(denominator));
+    return static_cast<float>(static_cast<long double>(numerator) / static_cast<long double>(denominator));
 }
 
 // One walk along a major axis: step i (1..steps) is the pixel at major
@@ -108,9 +107,8 @@ void walk(int x1, int y1, int x2, int y2, const float *own_slope, Plot plot)
             delta2 = -delta2;
         }
         const float slope = own_slope ? *own_slope : quotient(delta1, delta2);
-        walk_major(x1, y1, delta2, slope, 319, 199, [&](int64_t x, int64_t y) {
-            plot(static_cast<int>(x), static_cast<int>(y));
-        });
+        walk_major(x1, y1, delta2, slope, 319, 199,
+                   [&](int64_t x, int64_t y) { plot(static_cast<int>(x), static_cast<int>(y)); });
     } else {
         if (delta1 < 0) {
             std::swap(x1, x2);
@@ -121,9 +119,8 @@ void walk(int x1, int y1, int x2, int y2, const float *own_slope, Plot plot)
         if (delta1 == 0)
             return; // a line of length zero draws nothing
         const float slope = own_slope ? *own_slope : quotient(delta2, delta1);
-        walk_major(y1, x1, delta1, slope, 199, 319, [&](int64_t y, int64_t x) {
-            plot(static_cast<int>(x), static_cast<int>(y));
-        });
+        walk_major(y1, x1, delta1, slope, 199, 319,
+                   [&](int64_t y, int64_t x) { plot(static_cast<int>(x), static_cast<int>(y)); });
     }
 }
 

@@ -37,7 +37,7 @@ int main()
 
         freecam(camera.release());
         freetiles(assets->objptr3);
-        return 0;   // sang, screen, rocher, the image surfaces, surface, console, format
+        return 0; // sang, screen, rocher, the image surfaces, surface, console, format
     } catch (const Error &error) {
         // Everything built so far is destroyed by now: the display is closed.
         error.report();

@@ -17,14 +17,14 @@ namespace {
 // more from their box's edge, get the exact index that the slow reference
 // (tests/support/reference_render.cpp) gives. Anything
 // larger, or NaN, leaves the frame buffer alone.
-const double edge_limit = 9007199254740992.0;   // 2^53
+const double edge_limit = 9007199254740992.0; // 2^53
 
 bool project(double edge, float offset, float zoom, int64_t &screen)
 {
     double value = (static_cast<double>(offset) + edge) * static_cast<double>(zoom);
     if (!(value > -edge_limit && value < edge_limit))
         return false;
-    screen = static_cast<int64_t>(value);   // toward zero
+    screen = static_cast<int64_t>(value); // toward zero
     return true;
 }
 
@@ -81,7 +81,7 @@ void quotients(int64_t t, int64_t size, int n, Index *out)
 #if defined(__SSE2__)
     const __m128 divisor = _mm_set1_ps(static_cast<float>(size));
     const __m128i first = _mm_add_epi32(_mm_set1_epi32(static_cast<int32_t>(t)), _mm_setr_epi32(0, 1, 2, 3));
-    __m128i at = _mm_slli_epi32(first, 7);   // (t + i) × 128
+    __m128i at = _mm_slli_epi32(first, 7); // (t + i) × 128
     const __m128i four = _mm_set1_epi32(4 * 128);
     for (; i + 4 <= n; i += 4, at = _mm_add_epi32(at, four))
         put(_mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(at), divisor)), out + i);
@@ -159,9 +159,15 @@ bool use_render_path(RenderPath path)
 {
 #if defined(__x86_64__) || defined(__i386__)
     switch (path) {
-    case RenderPath::automatic: draw_rows = widest_drawer(); return true;
-    case RenderPath::scalar: draw_rows = draw_rows_scalar; return true;
-    case RenderPath::sse2: draw_rows = draw_rows_sse2; return true;
+    case RenderPath::automatic:
+        draw_rows = widest_drawer();
+        return true;
+    case RenderPath::scalar:
+        draw_rows = draw_rows_scalar;
+        return true;
+    case RenderPath::sse2:
+        draw_rows = draw_rows_sse2;
+        return true;
     case RenderPath::avx2:
         if (!__builtin_cpu_supports("avx2"))
             return false;
@@ -172,15 +178,21 @@ bool use_render_path(RenderPath path)
             return false;
         draw_rows = draw_rows_avx512;
         return true;
-    case RenderPath::neon: return false;
+    case RenderPath::neon:
+        return false;
     }
     return false;
 #elif defined(__aarch64__)
     switch (path) {
     case RenderPath::automatic:
-    case RenderPath::neon: draw_rows = draw_rows_neon; return true;
-    case RenderPath::scalar: draw_rows = draw_rows_scalar; return true;
-    default: return false;
+    case RenderPath::neon:
+        draw_rows = draw_rows_neon;
+        return true;
+    case RenderPath::scalar:
+        draw_rows = draw_rows_scalar;
+        return true;
+    default:
+        return false;
     }
 #else
     if (path != RenderPath::automatic && path != RenderPath::scalar)

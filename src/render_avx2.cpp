@@ -12,7 +12,7 @@ struct Picker {
     static const int grain = 8;
     static const int together = loads <= 3 ? 3 : 2;
     __m256i index;
-    __m256i beyond[loads];   // beyond[j]: the columns past the first j vectors
+    __m256i beyond[loads]; // beyond[j]: the columns past the first j vectors
 
     Picker() = default;
     explicit Picker(__m256i index_) : index(index_)
@@ -37,8 +37,8 @@ struct Picker {
 // at the last column and overlaps the one before. Wider windows are drawn
 // in strips.
 struct Windows {
-    int whole;           // chunks of eight side by side
-    bool overlap;        // one more, ending at the last column
+    int whole;    // chunks of eight side by side
+    bool overlap; // one more, ending at the last column
     Strip chunk[41];
 };
 
@@ -98,7 +98,8 @@ void draw_gathered(const SpriteRows &job)
         const int *source = reinterpret_cast<const int *>(job.dessin + job.rows[k] * 128);
         uint32_t *target = job.target + k * 320;
         if (k + rows_ahead < job.count)
-            prefetch_words(job.dessin + job.rows[k + rows_ahead] * 128, job.columns[0], job.columns[job.width - 1] + 1);
+            prefetch_words(job.dessin + job.rows[k + rows_ahead] * 128, job.columns[0],
+                           job.columns[job.width - 1] + 1);
         const __m256i up_last = _mm256_i32gather_epi32(source, last_columns, 4);
         const __m256i down_last = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(target + last));
         for (int c = 0; c < last; c += 8) {
@@ -120,13 +121,29 @@ void draw_rows_avx2(const SpriteRows &job)
     const int loads = widest_strip(job) / 8 + 1;
     Windows windows;
     switch (loads) {
-    case 1: prepare(job, windows, 1); draw_windows<1>(job, windows); break;
-    case 2: prepare(job, windows, 2); draw_windows<2>(job, windows); break;
-    case 3: draw_strips<Picker<3>>(job); break;
-    case 4: draw_strips<Picker<4>>(job); break;
-    case 5: draw_strips<Picker<5>>(job); break;
-    case 6: draw_strips<Picker<6>>(job); break;
-    default: draw_gathered(job); break;
+    case 1:
+        prepare(job, windows, 1);
+        draw_windows<1>(job, windows);
+        break;
+    case 2:
+        prepare(job, windows, 2);
+        draw_windows<2>(job, windows);
+        break;
+    case 3:
+        draw_strips<Picker<3>>(job);
+        break;
+    case 4:
+        draw_strips<Picker<4>>(job);
+        break;
+    case 5:
+        draw_strips<Picker<5>>(job);
+        break;
+    case 6:
+        draw_strips<Picker<6>>(job);
+        break;
+    default:
+        draw_gathered(job);
+        break;
     }
 }
 

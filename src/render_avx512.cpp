@@ -22,7 +22,7 @@ struct Picker {
     static const int pairs = words / 32;
     static const int together = pairs <= 2 ? 3 : 2;
     __m512i index;
-    __mmask16 beyond[pairs];   // beyond[p]: the columns past the first p pairs
+    __mmask16 beyond[pairs]; // beyond[p]: the columns past the first p pairs
 
     Picker() = default;
     explicit Picker(__m256i columns) : index(_mm512_inserti64x4(_mm512_setzero_si512(), columns, 0))
@@ -33,13 +33,12 @@ struct Picker {
 
     __m256i operator()(const uint32_t *window) const
     {
-        __m512i picked = _mm512_permutex2var_epi32(_mm512_loadu_si512(window), index,
-                                                   _mm512_loadu_si512(window + 16));
+        __m512i picked =
+            _mm512_permutex2var_epi32(_mm512_loadu_si512(window), index, _mm512_loadu_si512(window + 16));
         for (int p = 1; p < pairs; p++)
-            picked = _mm512_mask_mov_epi32(
-                picked, beyond[p],
-                _mm512_permutex2var_epi32(_mm512_loadu_si512(window + 32 * p), index,
-                                          _mm512_loadu_si512(window + 32 * p + 16)));
+            picked = _mm512_mask_mov_epi32(picked, beyond[p],
+                                           _mm512_permutex2var_epi32(_mm512_loadu_si512(window + 32 * p), index,
+                                                                     _mm512_loadu_si512(window + 32 * p + 16)));
         return _mm512_castsi512_si256(picked);
     }
 };
@@ -54,7 +53,7 @@ void draw_rows_avx512(const SpriteRows &job)
         draw_rows_avx2(job);
         return;
     }
-    const int span = widest_strip(job);   // columns lie in 0–127
+    const int span = widest_strip(job); // columns lie in 0–127
     if (span < 16)
         draw_rows_avx2(job);
     else if (span < 32)

@@ -5,12 +5,12 @@
 // The inner part of affimg, after the screen box is known: every covered
 // row of the frame buffer, each pixel treated by its picture pixel's top byte.
 struct SpriteRows {
-    const uint32_t *dessin;   // the record's picture
-    const int32_t *columns;   // picture column of each covered screen column
-    const uint8_t *rows;      // picture row of each covered screen row
-    int width;                // covered screen columns, 1–320
-    int count;                // covered screen rows, 1–200
-    uint32_t *target;         // the first covered pixel; rows 320 words apart
+    const uint32_t *dessin; // the record's picture
+    const int32_t *columns; // picture column of each covered screen column
+    const uint8_t *rows;    // picture row of each covered screen row
+    int width;              // covered screen columns, 1–320
+    int count;              // covered screen rows, 1–200
+    uint32_t *target;       // the first covered pixel; rows 320 words apart
 };
 
 // One pixel by the top byte of its picture word `up`: 0 copies it, 255
@@ -35,10 +35,10 @@ void draw_rows_scalar(const SpriteRows &job);
 #if defined(__x86_64__) || defined(__i386__)
 void draw_rows_sse2(const SpriteRows &job);
 void draw_rows_avx2(const SpriteRows &job);
-void draw_rows_avx512(const SpriteRows &job);   // needs AVX-512F as well
+void draw_rows_avx512(const SpriteRows &job); // needs AVX-512F as well
 #endif
 #if defined(__aarch64__)
-void draw_rows_neon(const SpriteRows &job);   // every arm64 processor has NEON
+void draw_rows_neon(const SpriteRows &job); // every arm64 processor has NEON
 #endif
 
 // Which of the above affimg uses. Automatic picks the widest the processor

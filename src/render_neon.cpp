@@ -14,11 +14,12 @@ inline uint32x4_t mix(uint32x4_t up, uint32x4_t down)
 {
     const uint32x4_t low_bytes = vdupq_n_u32(0x00ff00ff);
     const uint32x4_t sdw = vshrq_n_u32(up, 24);
-    const uint16x8_t weight = vreinterpretq_u16_u32(vorrq_u32(sdw, vshlq_n_u32(sdw, 16)));   // sdw in both halves
+    const uint16x8_t weight = vreinterpretq_u16_u32(vorrq_u32(sdw, vshlq_n_u32(sdw, 16))); // sdw in both halves
     const uint16x8_t keep = vreinterpretq_u16_u32(veorq_u32(vreinterpretq_u32_u16(weight), low_bytes));
     auto part = [&](uint32x4_t down_lanes, uint32x4_t up_lanes) {
-        return vaddq_u16(vshrq_n_u16(vmulq_u16(vreinterpretq_u16_u32(vandq_u32(down_lanes, low_bytes)), weight), 8),
-                         vshrq_n_u16(vmulq_u16(vreinterpretq_u16_u32(vandq_u32(up_lanes, low_bytes)), keep), 8));
+        return vaddq_u16(
+            vshrq_n_u16(vmulq_u16(vreinterpretq_u16_u32(vandq_u32(down_lanes, low_bytes)), weight), 8),
+            vshrq_n_u16(vmulq_u16(vreinterpretq_u16_u32(vandq_u32(up_lanes, low_bytes)), keep), 8));
     };
     const uint32x4_t blue_red = vreinterpretq_u32_u16(part(down, up));
     const uint32x4_t green = vreinterpretq_u32_u16(part(vshrq_n_u32(down, 8), vshrq_n_u32(up, 8)));

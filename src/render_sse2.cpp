@@ -15,8 +15,8 @@ inline __m128i mix(__m128i up, __m128i down)
     const __m128i low_bytes = _mm_set1_epi32(0x00ff00ff);
     const __m128i green = _mm_set1_epi32(0x0000ff00);
     __m128i sdw = _mm_srli_epi32(up, 24);
-    __m128i weight = _mm_or_si128(sdw, _mm_slli_epi32(sdw, 16));   // sdw in both 16-bit halves
-    __m128i keep = _mm_xor_si128(weight, low_bytes);                 // 255 - sdw
+    __m128i weight = _mm_or_si128(sdw, _mm_slli_epi32(sdw, 16)); // sdw in both 16-bit halves
+    __m128i keep = _mm_xor_si128(weight, low_bytes);             // 255 - sdw
     // Green (and the unused top byte) in the high byte of each 16-bit lane…
     __m128i ga = _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(down, high_bytes), weight),
                                _mm_mulhi_epu16(_mm_and_si128(up, high_bytes), keep));

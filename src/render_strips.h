@@ -22,8 +22,8 @@ inline __m256i mix(__m256i up, __m256i down)
     const __m256i low_bytes = _mm256_set1_epi32(0x00ff00ff);
     const __m256i green = _mm256_set1_epi32(0x0000ff00);
     __m256i sdw = _mm256_srli_epi32(up, 24);
-    __m256i weight = _mm256_or_si256(sdw, _mm256_slli_epi32(sdw, 16));   // sdw in both 16-bit halves
-    __m256i keep = _mm256_xor_si256(weight, low_bytes);                    // 255 - sdw
+    __m256i weight = _mm256_or_si256(sdw, _mm256_slli_epi32(sdw, 16)); // sdw in both 16-bit halves
+    __m256i keep = _mm256_xor_si256(weight, low_bytes);                // 255 - sdw
     // Green (and the unused top byte) in the high byte of each 16-bit lane…
     __m256i ga = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(down, high_bytes), weight),
                                   _mm256_mulhi_epu16(_mm256_and_si256(up, high_bytes), keep));
@@ -89,8 +89,8 @@ inline void prefetch_words(const uint32_t *row, int from, int to)
 }
 
 struct Strip {
-    int base;        // the window's first picture column
-    __m256i index;   // each column's place in the window
+    int base;      // the window's first picture column
+    __m256i index; // each column's place in the window
 };
 
 Strip strip_at(const SpriteRows &job, int first, int words, int grain)
@@ -99,7 +99,7 @@ Strip strip_at(const SpriteRows &job, int first, int words, int grain)
     Strip strip;
     strip.base = columns[0];
     if (strip.base > 128 - words)
-        strip.base = 128 - words;   // the window stays inside the row
+        strip.base = 128 - words; // the window stays inside the row
     // A window that starts on a multiple of the vector's size loads each
     // vector from one cache line, not two: taken wherever the strip's
     // columns still fit in it.
@@ -190,9 +190,15 @@ void draw_strips(const SpriteRows &job)
         const int strips = left < Picker::together ? left : Picker::together;
         const int loose = c + strips == whole && !overlap ? rest : 0;
         switch (strips) {
-        case 1: draw_strip<Picker, 1>(job, 8 * c, loose); break;
-        case 2: draw_strip<Picker, 2>(job, 8 * c, loose); break;
-        default: draw_strip<Picker, 3>(job, 8 * c, loose); break;
+        case 1:
+            draw_strip<Picker, 1>(job, 8 * c, loose);
+            break;
+        case 2:
+            draw_strip<Picker, 2>(job, 8 * c, loose);
+            break;
+        default:
+            draw_strip<Picker, 3>(job, 8 * c, loose);
+            break;
         }
         c += strips;
     }

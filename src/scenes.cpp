@@ -21,8 +21,8 @@ void present(Console &console, Surface &surface)
 }
 
 // The character and the fly in drawing order; the snow tiles follow them.
-const shmil Assets::*const figure[] = {&Assets::corps, &Assets::tete, &Assets::hand, &Assets::doigt,
-                                       &Assets::face,  &Assets::eye1, &Assets::eye2, &Assets::bord,
+const shmil Assets::*const figure[] = {&Assets::corps, &Assets::tete, &Assets::hand,   &Assets::doigt,
+                                       &Assets::face,  &Assets::eye1, &Assets::eye2,   &Assets::bord,
                                        &Assets::pup1,  &Assets::pup2, &Assets::plinket};
 
 // Unlocks `surface` if an error leaves the scene while it is locked, so that
@@ -95,8 +95,8 @@ void flight(Console &console, Surface &surface, Assets &assets, movptr p2)
         }
 }
 
-void rockfall(Console &console, Surface &surface, std::optional<Surface> &rocher,
-              std::optional<Surface> &screen, const Format &format)
+void rockfall(Console &console, Surface &surface, std::optional<Surface> &rocher, std::optional<Surface> &screen,
+              const Format &format)
 {
     rocher.emplace(320, 150, format);
     loadpng("rock.png", *rocher, format);

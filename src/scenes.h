@@ -35,8 +35,8 @@ void move_fly(shmil &plinket, int C);
 
 // "rock.png" slides down over the last frame of the flight, saved in
 // `screen`; `rocher` holds the rock. Both are made here and kept by the caller.
-void rockfall(Console &console, Surface &surface, std::optional<Surface> &rocher,
-              std::optional<Surface> &screen, const Format &format);
+void rockfall(Console &console, Surface &surface, std::optional<Surface> &rocher, std::optional<Surface> &screen,
+              const Format &format);
 
 // "sang1.png" to "sang3.png" paint red over the picture, one after another,
 // loaded in turn into `sang`, made here and kept by the caller.

@@ -17,8 +17,7 @@ void check_picture(const Surface &surface, const char *builder)
     const Format picture = rgb32();
     if (surface.width() != 128 || surface.height() != 128 || surface.pitch() != 128 * 4 ||
         surface.format() != picture)
-        throw Error(std::string(builder) +
-                    ": the surface is not a 128x128 picture of 32-bit 0x00RRGGBB pixels");
+        throw Error(std::string(builder) + ": the surface is not a 128x128 picture of 32-bit 0x00RRGGBB pixels");
 }
 
 uint32_t saturated(uint32_t value, uint32_t limit) { return value > limit ? limit : value; }

@@ -12,8 +12,8 @@ struct shmildef {
     double y1;
     double x2;
     double y2;
-    uint32_t dessin[16384];   // row r, column c at dessin[r*128 + c]
-    shmildef *next;           // chains of records; null from every builder
+    uint32_t dessin[16384]; // row r, column c at dessin[r*128 + c]
+    shmildef *next;         // chains of records; null from every builder
 };
 typedef shmildef shmil;
 typedef shmildef *shmilptr;

@@ -82,8 +82,8 @@ void expect_record(const shmil &record, double x1, double y1, double x2, double 
     for (int y = 0; y < 128; y++)
         for (int x = 0; x < 128; x++)
             if (record.dessin[y * 128 + x] != expected(x, y) && wrong++ < 3)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
-                              << record.dessin[y * 128 + x] << ", not " << expected(x, y);
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << record.dessin[y * 128 + x]
+                              << ", not " << expected(x, y);
 }
 
 TEST_F(AssetsTest, RecordsTakeTheirPictureMaskAndBox)
@@ -91,10 +91,12 @@ TEST_F(AssetsTest, RecordsTakeTheirPictureMaskAndBox)
     build_assets(*assets, Format(32, 0xff0000, 0xff00, 0xff, 0));
     const Assets &a = *assets;
 
-    expect_record(a.plinket, 10, 10, 20, 30,
-                  [](int x, int y) { return blue(fly_mask(x, y)) << 24 | fly_colour(x, y); }, "plinket");
-    expect_record(a.corps, 0, 60, 75, 120,
-                  [](int x, int y) { return blue(coat_mask(x, y)) << 24 | coat_colour(x, y); }, "corps");
+    expect_record(
+        a.plinket, 10, 10, 20, 30, [](int x, int y) { return blue(fly_mask(x, y)) << 24 | fly_colour(x, y); },
+        "plinket");
+    expect_record(
+        a.corps, 0, 60, 75, 120, [](int x, int y) { return blue(coat_mask(x, y)) << 24 | coat_colour(x, y); },
+        "corps");
 
     // The round parts: the ball's blue byte as grey, tinted, with the disc's
     // transparency; the hood rim with the ring's instead.
@@ -116,8 +118,9 @@ TEST_F(AssetsTest, RecordsTakeTheirPictureMaskAndBox)
         {a.pup2, "pup2", 40, 36, 45, 41, 0x000000, ball_mask},
     };
     for (const auto &r : rounds)
-        expect_record(r.record, r.x1, r.y1, r.x2, r.y2,
-                      [&](int x, int y) { return blue(r.mask(x, y)) << 24 | tinted(x, y, r.tint); }, r.name);
+        expect_record(
+            r.record, r.x1, r.y1, r.x2, r.y2,
+            [&](int x, int y) { return blue(r.mask(x, y)) << 24 | tinted(x, y, r.tint); }, r.name);
 }
 
 TEST_F(AssetsTest, SnowTilesStandInSevenColumnsOfTwo)

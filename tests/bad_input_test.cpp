@@ -144,11 +144,11 @@ Spoil symlink_loop()
 }
 
 struct Row {
-    const char *name;   // the test's name
-    const char *file;   // the file spoilt, in data/
+    const char *name; // the test's name
+    const char *file; // the file spoilt, in data/
     Spoil spoil;
     int status;
-    const char *errors; // all of stderr; {HOME} stands for the run's home folder
+    const char *errors;               // all of stderr; {HOME} stands for the run's home folder
     const char *options = "headless"; // never a display: the run's environment has none
     int memory_kib = 0;               // a limit on the program's address space (ulimit -v)
 };
@@ -238,7 +238,8 @@ const Row rows[] = {
     {"ImageIsAFifo", "coat.png", fifo(), 1, "error: Titan error - Not a regular file (a FIFO)\n"},
     {"ImageIsADevice", "neige.color.png", linked_to("/dev/zero"), 1,
      "error: Titan error - Not a regular file (a character device)\n"},
-    {"ImageIsASocket", "fly_spr_sdw.png", unix_socket(), 1, "error: Titan error - Not a regular file (a socket)\n"},
+    {"ImageIsASocket", "fly_spr_sdw.png", unix_socket(), 1,
+     "error: Titan error - Not a regular file (a socket)\n"},
     {"CameraPathIsAFifo", "cam.cor", fifo(), 1, "error: could not read cam.cor: Not a regular file (a FIFO)\n"},
     {"CameraPathIsADevice", "cam.cor", linked_to("/dev/zero"), 1,
      "error: could not read cam.cor: Not a regular file (a character device)\n"},
@@ -255,8 +256,10 @@ const Row rows[] = {
     {"OptionFileUnreadable", ".ptc.conf", directory(), 1,
      "error: could not read option file {HOME}/.ptc.conf: Is a directory\n"},
     // The byte-order mark does not hide the first option, here a bad one.
-    {"OptionFileWithAByteOrderMark", ".ptc.conf", contents("\xEF\xBB\xBF" "fps 100000\n"), 1,
-     "error: option 'fps 100000': fps is a whole number from 0 to 1000\n"},
+    {"OptionFileWithAByteOrderMark", ".ptc.conf",
+     contents("\xEF\xBB\xBF"
+              "fps 100000\n"),
+     1, "error: option 'fps 100000': fps is a whole number from 0 to 1000\n"},
     // Refused before any window would open: there is no display here.
     {"ScaleOutOfRange", "cam.cor", [](const std::string &) {}, 1,
      "error: option 'scale 100000': scale is a whole number from 1 to 16, or auto\n", "scale 100000"},

@@ -40,8 +40,8 @@ TEST(BlockTransform, EveryDestinationPixelSamplesItsOwnBlockAtEveryFactor)
     for (Size size : {Size{320, 200}, Size{7, 3}, Size{1, 1}, Size{1024, 768}}) {
         for (int factor = 1; factor <= 40; factor++) {
             BlockTransform t = block_transform(factor, size.width, size.height);
-            const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height) + " at " +
-                                     std::to_string(factor);
+            const std::string what =
+                std::to_string(size.width) + "x" + std::to_string(size.height) + " at " + std::to_string(factor);
             const int lengths[2] = {size.width * factor, size.height * factor};
             for (int axis = 0; axis < 2; axis++) {
                 // The whole row, and bands that start anywhere (a window
@@ -71,7 +71,7 @@ TEST(BlockTransform, AffineWhereTheStepAllowsItProjectiveBeyond)
         EXPECT_EQ(t.matrix[2][1], 0);
     }
     EXPECT_EQ(block_transform(1, 320, 200).matrix[0][0], 65536);
-    EXPECT_EQ(block_transform(4, 320, 200).matrix[0][0], 16384);   // a power of two is exact
+    EXPECT_EQ(block_transform(4, 320, 200).matrix[0][0], 16384); // a power of two is exact
     EXPECT_EQ(block_transform(40, 320, 200).matrix[2][2], 40 * 65536);
 }
 

@@ -150,8 +150,7 @@ TEST_F(CampathTest, AFileThatCannotBeReadIsAnErrorNamingItAndTheReason)
         readcam(missing.c_str());
         FAIL() << "no error for a missing file";
     } catch (const Error &error) {
-        EXPECT_EQ(std::string(error.message()),
-                  "could not open " + missing + ": No such file or directory");
+        EXPECT_EQ(std::string(error.message()), "could not open " + missing + ": No such file or directory");
     }
 
     std::string folder = dir + "/folder.cor";

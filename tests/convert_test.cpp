@@ -162,8 +162,8 @@ TEST(Convert, OddPitchesAndWidths)
             for (int c = 0; c < 3; c++)
                 source[y * source_pitch + x * 3 + c] = static_cast<uint8_t>(y * 50 + x * 10 + c);
     std::vector<uint8_t> out(pitch * height, 0x77);
-    convert_picture(source.data(), width, height, source_pitch, rgb24, Palette(), out.data(), width, height, pitch,
-                    rgb565);
+    convert_picture(source.data(), width, height, source_pitch, rgb24, Palette(), out.data(), width, height,
+                    pitch, rgb565);
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
             const uint8_t *in = &source[y * source_pitch + x * 3];
@@ -219,7 +219,8 @@ TEST(Convert, RefusalsLeaveTheDestinationAlone)
             destination[i] = static_cast<uint8_t>(i * 7);
         std::vector<uint8_t> before = destination;
         EXPECT_EQ(failure_of(source, test.source_width, test.source_height, test.source_width * test.from.bytes(),
-                             test.from, destination, test.width, test.height, test.width * test.to.bytes(), test.to),
+                             test.from, destination, test.width, test.height, test.width * test.to.bytes(),
+                             test.to),
                   test.message);
         EXPECT_EQ(destination, before);
     }
@@ -228,4 +229,3 @@ TEST(Convert, RefusalsLeaveTheDestinationAlone)
     EXPECT_EQ(failure_of(source, 64, 64, 192, rgb24, out, 64, 64, 256, rgb32()), "(no error)");
     EXPECT_EQ(failure_of(source, 64, 64, 192, rgb24, out, 128, 128, 384, rgb24), "(no error)");
 }
-

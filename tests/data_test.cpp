@@ -32,7 +32,7 @@ ProgramEnd generate(const std::string &folder, const std::vector<std::string> &a
 struct Asset {
     const char *name;
     int width, height;
-    bool keyed;   // drawn on exact white, which must stay truecolour without alpha
+    bool keyed; // drawn on exact white, which must stay truecolour without alpha
 };
 
 const Asset assets[] = {
@@ -50,7 +50,8 @@ TEST(Data, PicturesAreWhatTheGeneratorDraws)
     TempDir temp("assets");
     const std::string &fresh = temp.path;
     ProgramEnd end = generate(fresh, {fresh});
-    ASSERT_TRUE(end.exited && end.status == 0) << "make_assets " << fresh << ": " << end.status << " " << end.errors;
+    ASSERT_TRUE(end.exited && end.status == 0)
+        << "make_assets " << fresh << ": " << end.status << " " << end.errors;
 
     for (const Asset &asset : assets) {
         SCOPED_TRACE(asset.name);
@@ -127,8 +128,8 @@ TEST(Icons, AreWhatTheGeneratorDraws)
     TempDir temp("icons");
     const std::string &fresh = temp.path;
     ProgramEnd end = generate(fresh, {"--icons", fresh});
-    ASSERT_TRUE(end.exited && end.status == 0) << "make_assets --icons " << fresh << ": " << end.status << " "
-                                                << end.errors;
+    ASSERT_TRUE(end.exited && end.status == 0)
+        << "make_assets --icons " << fresh << ": " << end.status << " " << end.errors;
 
     for (int size : {48, 128, 256}) {
         std::string name = "dorbo3-" + std::to_string(size) + ".png";

@@ -44,7 +44,7 @@ TEST_F(FileTest, ReadsEveryByteUpToTheLimitAndRefusesOneMore)
         std::string bytes;
         size_t limit;
     };
-    const std::string large(200 * 1024 + 3, 'x');   // over several reads
+    const std::string large(200 * 1024 + 3, 'x'); // over several reads
     const Case cases[] = {
         {"", 0},
         {"", 10},
@@ -55,11 +55,13 @@ TEST_F(FileTest, ReadsEveryByteUpToTheLimitAndRefusesOneMore)
     };
     for (const Case &c : cases) {
         std::string path = write("small", c.bytes);
-        EXPECT_EQ(read_small_file(path.c_str(), c.limit), c.bytes) << c.bytes.size() << " bytes, limit " << c.limit;
+        EXPECT_EQ(read_small_file(path.c_str(), c.limit), c.bytes)
+            << c.bytes.size() << " bytes, limit " << c.limit;
     }
     for (size_t limit : {size_t(0), size_t(5), large.size() - 1}) {
         std::string path = write("large", limit == 0 ? "x" : limit == 5 ? "123456" : large);
-        EXPECT_EQ(failure(path, limit), "could not read " + path + ": larger than " + std::to_string(limit) + " bytes");
+        EXPECT_EQ(failure(path, limit),
+                  "could not read " + path + ": larger than " + std::to_string(limit) + " bytes");
     }
 }
 

@@ -47,9 +47,8 @@ struct Drawn {
     bool values_ok = true; // every written word/byte holds what its member stores
 };
 
-Drawn draw_all(int x1, int y1, int x2, int y2, GuardedBuffer<uint32_t> &frame,
-               GuardedBuffer<unsigned char> &r, GuardedBuffer<unsigned char> &g,
-               GuardedBuffer<unsigned char> &b)
+Drawn draw_all(int x1, int y1, int x2, int y2, GuardedBuffer<uint32_t> &frame, GuardedBuffer<unsigned char> &r,
+               GuardedBuffer<unsigned char> &g, GuardedBuffer<unsigned char> &b)
 {
     Drawn drawn;
     frame.fill(paper);
@@ -91,8 +90,7 @@ struct Planes {
     Drawn draw(int x1, int y1, int x2, int y2) { return draw_all(x1, y1, x2, y2, frame, red, green, blue); }
 };
 
-void expect_all_members_draw(Planes &planes, int x1, int y1, int x2, int y2,
-                             const std::vector<int64_t> &expected)
+void expect_all_members_draw(Planes &planes, int x1, int y1, int x2, int y2, const std::vector<int64_t> &expected)
 {
     const Drawn drawn = planes.draw(x1, y1, x2, y2);
     const auto where = testing::Message() << x1 << ", " << y1 << " – " << x2 << ", " << y2;
@@ -128,14 +126,14 @@ TEST(Line, KnownWalks)
         {0, 4, 0, 0, run(0, 1, 0, 1, 4)},
         {0, 0, 4, 0, run(1, 0, 1, 0, 4)},
         {5, 5, 5, 5, {}},
-        {0, 0, 3, 3, run(1, 1, 1, 1, 3)},       // diagonals run along y
+        {0, 0, 3, 3, run(1, 1, 1, 1, 3)}, // diagonals run along y
         {3, 0, 0, 3, run(2, 1, -1, 1, 3)},
-        {0, 0, -4, -4, {{0, 0}}},               // starts at y = -4; three pixels outside
+        {0, 0, -4, -4, {{0, 0}}}, // starts at y = -4; three pixels outside
         {0, 0, 4, -4, {{0, 0}}},
         {-10, 100, 10, 100, run(0, 100, 1, 0, 11)},
         // Truncation toward zero: -0.5 stays on the start row, -1.5 gives -1.
         {0, 2, 10, -3, {{1, 2}, {2, 1}, {3, 1}, {4, 0}, {5, 0}}},
-        {5, 195, 7, 205, run(5, 196, 0, 1, 4)},  // leaves at the bottom
+        {5, 195, 7, 205, run(5, 196, 0, 1, 4)},    // leaves at the bottom
         {315, 10, 325, 12, run(316, 10, 1, 0, 4)}, // leaves at the right
         {-4, 0, 4, 8, run(0, 4, 1, 1, 5)},         // enters at the left
         {319, 199, 318, 198, {{319, 199}}},
@@ -191,16 +189,23 @@ TEST(Line, LinedeltacTakesTheCallersSlope)
     const Case cases[] = {
         {0, 0, 10, 3, 0.5f, half},
         {10, 3, 0, 0, 0.5f, half}, // the slope keeps its sign for either order
-        {0, 10, 10, 10, -0.5f,
+        {0,
+         10,
+         10,
+         10,
+         -0.5f,
          {{1, 10}, {2, 9}, {3, 9}, {4, 8}, {5, 8}, {6, 7}, {7, 7}, {8, 6}, {9, 6}, {10, 5}}},
-        {0, 0, 3, 10, 0.5f,
-         {{0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}, {3, 6}, {3, 7}, {4, 8}, {4, 9}, {5, 10}}},
+        {0, 0, 3, 10, 0.5f, {{0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}, {3, 6}, {3, 7}, {4, 8}, {4, 9}, {5, 10}}},
         {0, 0, 0, 4, 2.0f, {{2, 1}, {4, 2}, {6, 3}, {8, 4}}},
         {0, 5, 4, 6, 0.0f, run(1, 5, 1, 0, 4)},
         {0, 5, 4, 6, 1e-45f, run(1, 5, 1, 0, 4)},
         // Along x with |delta| >= 1 the row follows the accumulated slope,
         // which is also the row tested against the screen.
-        {0, 0, 10, 3, 2.5f,
+        {0,
+         0,
+         10,
+         3,
+         2.5f,
          {{1, 2}, {2, 5}, {3, 7}, {4, 10}, {5, 12}, {6, 15}, {7, 17}, {8, 20}, {9, 22}, {10, 25}}},
         {0, 0, 10, 1, 30.0f, {{1, 30}, {2, 60}, {3, 90}, {4, 120}, {5, 150}, {6, 180}}},
         {0, 199, 10, 198, -100.0f, {{1, 99}}},
@@ -232,13 +237,13 @@ TEST(Line, Calculcolor)
     const Case cases[] = {
         {0x00102030, 0, 0xffffff, 0x00010101, 0x00112131},
         {0x00102030, 0x12345678, 0xffffff, 0x00010101, 0x00112131}, // color3 is ignored
-        {0x00808080, 0, 0xffffff, 0, 0xffffff},                   // blue + red = 256
+        {0x00808080, 0, 0xffffff, 0, 0xffffff},                     // blue + red = 256
         {0x00808080, 0, 0xabcdef12, 0, 0xabcdef12},
-        {0x007f0080, 0, 0xffffff, 0, 0x007f0080},                 // blue + red = 255
-        {0x00ffffff, 0, 0xffffff, 1, 0x01000000},                 // wraps into the top byte
-        {0x000000f0, 0, 0xffffff, 0x20, 0x00000110},              // carry stays in green
-        {0x0000ff00, 0, 0xffffff, 0x0100, 0x00010000},            // green is not tested
-        {0xff000000, 0, 0xffffff, 0x01000001, 0x00000001},        // carry out of the top is lost
+        {0x007f0080, 0, 0xffffff, 0, 0x007f0080},          // blue + red = 255
+        {0x00ffffff, 0, 0xffffff, 1, 0x01000000},          // wraps into the top byte
+        {0x000000f0, 0, 0xffffff, 0x20, 0x00000110},       // carry stays in green
+        {0x0000ff00, 0, 0xffffff, 0x0100, 0x00010000},     // green is not tested
+        {0xff000000, 0, 0xffffff, 0x01000001, 0x00000001}, // carry out of the top is lost
     };
     for (const Case &c : cases)
         EXPECT_EQ(calculcolor(c.color2, c.color3, c.color4, c.color), c.result)
@@ -256,8 +261,7 @@ TEST(Line, LinecolorcAddsToThePicture)
         frame.fill(background);
         linecolorc(0, 0, 4, 0, frame.data(), color);
         for (int64_t i = 0; i < 64000; i++)
-            ASSERT_EQ(frame[i], std::binary_search(words.begin(), words.end(), i) ? result : background)
-                << i;
+            ASSERT_EQ(frame[i], std::binary_search(words.begin(), words.end(), i) ? result : background) << i;
     }
 }
 
@@ -377,7 +381,8 @@ TEST(Line, RandomFarLinesStayInsideTheBuffers)
         EXPECT_EQ(drawn.linecolorc, drawn.linec);
         EXPECT_EQ(drawn.red, drawn.linec);
         EXPECT_TRUE(drawn.values_ok);
-        EXPECT_EQ(planes.draw(x2, y2, x1, y1).linec, drawn.linec) << x1 << ", " << y1 << " – " << x2 << ", " << y2;
+        EXPECT_EQ(planes.draw(x2, y2, x1, y1).linec, drawn.linec)
+            << x1 << ", " << y1 << " – " << x2 << ", " << y2;
 
         const float delta = slope(random);
         front.fill(paper);

@@ -13,12 +13,10 @@
 // taken one addition at a time, checked at many points along the way.
 TEST(Walk, AdvanceSumEqualsStepByStepSums)
 {
-    std::vector<float> slopes = {
-        0.3f, 1.0f / 3.0f, 0.1f, 1.0f, 0.5f, 0.75f, 1.5f, 2.5f, 3.0f, 100.0f, 1e-3f,
-        // exactly halfway between two multiples of the spacing in some binade
-        0.375f, 3.0f / 1024.0f, 1.5f / (1 << 20), 5.0f / (1 << 22),
-        1e-45f, 3e-45f, 1e-38f, 1.17549435e-38f, 3e38f, 2e-10f,
-        std::numeric_limits<float>::infinity()};
+    std::vector<float> slopes = {0.3f, 1.0f / 3.0f, 0.1f, 1.0f, 0.5f, 0.75f, 1.5f, 2.5f, 3.0f, 100.0f, 1e-3f,
+                                 // exactly halfway between two multiples of the spacing in some binade
+                                 0.375f, 3.0f / 1024.0f, 1.5f / (1 << 20), 5.0f / (1 << 22), 1e-45f, 3e-45f,
+                                 1e-38f, 1.17549435e-38f, 3e38f, 2e-10f, std::numeric_limits<float>::infinity()};
     std::mt19937 random(11);
     std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
     std::uniform_int_distribution<int> exponent(-40, 4);

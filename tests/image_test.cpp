@@ -248,7 +248,8 @@ TEST_F(ImageTest, WhatIsNoFileIsRefusedWithoutWaiting)
 
     // Opening a FIFO with no writer would block for ever; end the test instead.
     alarm(60);
-    for (const auto &[file, kind] : {std::pair{fifo, "a FIFO"}, {device, "a character device"}, {socket_file, "a socket"}}) {
+    for (const auto &[file, kind] :
+         {std::pair{fifo, "a FIFO"}, {device, "a character device"}, {socket_file, "a socket"}}) {
         SCOPED_TRACE(file);
         Surface surface(128, 128, rgb32());
         EXPECT_EQ(failure_of(file, surface), std::string("Titan error - Not a regular file (") + kind + ")");
@@ -264,7 +265,8 @@ TEST_F(ImageTest, DamagedFilesAreErrors)
     const std::string bytes = read_bytes(good);
     size_t idat = bytes.find("IDAT");
     ASSERT_NE(idat, std::string::npos);
-    size_t idat_length = static_cast<unsigned char>(bytes[idat - 2]) << 8 | static_cast<unsigned char>(bytes[idat - 1]);
+    size_t idat_length =
+        static_cast<unsigned char>(bytes[idat - 2]) << 8 | static_cast<unsigned char>(bytes[idat - 1]);
 
     std::string bad_crc = bytes, bad_data = bytes, huge_chunk = bytes;
     bad_crc[idat + 4 + idat_length] ^= 0x01;
@@ -273,7 +275,8 @@ TEST_F(ImageTest, DamagedFilesAreErrors)
     payload[payload.size() / 2] ^= 0x55;
     payload[payload.size() - 1] ^= 0x55; // the Adler-32 check at the end
     bad_data = bytes.substr(0, idat - 4) + png_chunk("IDAT", payload) + bytes.substr(idat + 8 + idat_length);
-    huge_chunk = bytes.substr(0, idat - 4) + png_chunk("tEXt", std::string("Comment\0", 8) + std::string(9u << 20, 'x')) +
+    huge_chunk = bytes.substr(0, idat - 4) +
+                 png_chunk("tEXt", std::string("Comment\0", 8) + std::string(9u << 20, 'x')) +
                  bytes.substr(idat - 4);
     const struct {
         const char *name;

@@ -9,7 +9,7 @@ namespace {
 TEST(MonitorAtStart, ThePrimaryOrFirstAndTheSmallestHoldingItsCorner)
 {
     const Monitor top{0, 0, 1920, 1080, false}, bottom{0, 1080, 1920, 1080, false};
-    const Monitor whole{0, 0, 1920, 2160, false};   // a server's own monitor over the whole screen
+    const Monitor whole{0, 0, 1920, 2160, false}; // a server's own monitor over the whole screen
     const Monitor left{0, 0, 1280, 1024, false}, right{1280, 0, 1920, 1080, true};
     struct Case {
         const char *what;

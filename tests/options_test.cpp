@@ -65,12 +65,26 @@ TEST(Options, AKnownOptionWithABadValueIsRefusedNamingItsRange)
     const struct {
         const char *option, *rule;
     } cases[] = {
-        {"scale 100000", scale}, {"scale 2.5", scale}, {"scale 0", scale},  {"scale 17", scale},
-        {"scale -1", scale},     {"scale", scale},     {"scale 3 4", scale}, {"scale 0x10", scale},
-        {"scale autumn", scale}, {"fps -1", fps},      {"fps -5", fps},      {"fps 1001", fps},   {"fps 60fps", fps},
-        {"fps", fps},            {"key -1", key},      {"key 99999999999999999999", key},
-        {"key", key},            {"record", "record needs a folder"},
-        {"headless yes", "headless takes no value"}, {"fullscreen 1", "fullscreen takes no value"},
+        {"scale 100000", scale},
+        {"scale 2.5", scale},
+        {"scale 0", scale},
+        {"scale 17", scale},
+        {"scale -1", scale},
+        {"scale", scale},
+        {"scale 3 4", scale},
+        {"scale 0x10", scale},
+        {"scale autumn", scale},
+        {"fps -1", fps},
+        {"fps -5", fps},
+        {"fps 1001", fps},
+        {"fps 60fps", fps},
+        {"fps", fps},
+        {"key -1", key},
+        {"key 99999999999999999999", key},
+        {"key", key},
+        {"record", "record needs a folder"},
+        {"headless yes", "headless takes no value"},
+        {"fullscreen 1", "fullscreen takes no value"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(refusal(c.option), std::string("option '") + c.option + "': " + c.rule);

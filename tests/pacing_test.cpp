@@ -9,7 +9,7 @@ namespace {
 constexpr int64_t ms = 1000000;
 
 struct Step {
-    int64_t now, due;           // due -1: the first frame
+    int64_t now, due; // due -1: the first frame
     int64_t show_at, next_due;
 };
 

@@ -91,8 +91,8 @@ TEST(Pages, WhatStartUpMakesAfterTheFirstPictureLiesInHugePageMemory)
         EXPECT_TRUE(advised_for_huge_pages(records[i])) << "record " << i << ": " << mapping_flags(records[i]);
     for (Surface *surface : {&frame, &picture, &backdrop}) {
         void *pixels = surface->lock();
-        EXPECT_TRUE(advised_for_huge_pages(pixels)) << surface->width() << "x" << surface->height() << ": "
-                                                    << mapping_flags(pixels);
+        EXPECT_TRUE(advised_for_huge_pages(pixels))
+            << surface->width() << "x" << surface->height() << ": " << mapping_flags(pixels);
         surface->unlock();
     }
     for (void *record : records)

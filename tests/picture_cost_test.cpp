@@ -76,12 +76,18 @@ TEST_F(PictureCost, ChunksThatPlayNoPartCostNextToNothing)
         const char *name, *file;
         std::function<std::string(const std::string &)> spoil;
     } cases[] = {
-        {"compressed text", "coat.png", [&](const std::string &f) { return flooded(f, compressed_text_chunk("Comment", text)); }},
-        {"international text", "neige.color.png", [&](const std::string &f) { return flooded(f, international_text_chunk("Comment", text)); }},
-        {"colour profiles", "rond.shadow.png", [&](const std::string &f) { return flooded(f, profile_chunk("icc", text)); }},
-        {"text", "fly_spr_col.png", [&](const std::string &f) { return flooded(f, text_chunk("Comment", std::string(60000, 'y'))); }},
-        {"empty text chunks", "coat_up.png", [&](const std::string &f) { return flooded(f, png_chunk("tEXt", "")); }},
-        {"unknown chunks", "rock.png", [&](const std::string &f) { return flooded(f, png_chunk("prVt", std::string(100, 'z'))); }},
+        {"compressed text", "coat.png",
+         [&](const std::string &f) { return flooded(f, compressed_text_chunk("Comment", text)); }},
+        {"international text", "neige.color.png",
+         [&](const std::string &f) { return flooded(f, international_text_chunk("Comment", text)); }},
+        {"colour profiles", "rond.shadow.png",
+         [&](const std::string &f) { return flooded(f, profile_chunk("icc", text)); }},
+        {"text", "fly_spr_col.png",
+         [&](const std::string &f) { return flooded(f, text_chunk("Comment", std::string(60000, 'y'))); }},
+        {"empty text chunks", "coat_up.png",
+         [&](const std::string &f) { return flooded(f, png_chunk("tEXt", "")); }},
+        {"unknown chunks", "rock.png",
+         [&](const std::string &f) { return flooded(f, png_chunk("prVt", std::string(100, 'z'))); }},
         {"compressed text after the pixels", "sang2.png",
          [&](const std::string &f) { return flooded(f, compressed_text_chunk("Late", text), true); }},
     };
@@ -94,7 +100,8 @@ TEST_F(PictureCost, ChunksThatPlayNoPartCostNextToNothing)
         write_file(path, original);
         EXPECT_TRUE(end.exited);
         EXPECT_EQ(end.status, 0) << end.errors;
-        EXPECT_LE(end.max_rss_kib, plain.max_rss_kib + slack_kib) << "against " << plain.max_rss_kib << " KiB plain";
+        EXPECT_LE(end.max_rss_kib, plain.max_rss_kib + slack_kib)
+            << "against " << plain.max_rss_kib << " KiB plain";
     }
 }
 

@@ -128,9 +128,9 @@ TEST_F(Record, ASignalFinishesTheFrameInHandAndEndsWith128PlusIt)
         const char *options;
         int frame; // sent once this frame is written
     } moments[] = {
-        {"headless;record frames", 1},   {"headless;record frames", 2},
-        {"headless;record frames", 37},  {"headless;record frames", 130},
-        {"headless;record frames", 333}, {"headless;fps 50;record frames", 3},
+        {"headless;record frames", 1},          {"headless;record frames", 2},
+        {"headless;record frames", 37},         {"headless;record frames", 130},
+        {"headless;record frames", 333},        {"headless;fps 50;record frames", 3},
         {"headless;fps 50;record frames", 120},
     };
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
@@ -190,7 +190,8 @@ TEST_F(Record, AFolderThatHoldsFramesIsRefusedBeforeTheFirstFrame)
     ProgramEnd end = run_program(run, 120);
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.errors, "error: record folder frames already holds frame files; record into an empty or new one\n");
+    EXPECT_EQ(end.errors,
+              "error: record folder frames already holds frame files; record into an empty or new one\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(frames), fs::directory_iterator()), 1);
 
     write_file(run.dir + "/a file", "");

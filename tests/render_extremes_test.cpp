@@ -50,7 +50,7 @@ TEST_P(Affimg, ExtremeBoxesStayInsideTheFrameAndThePicture)
         const char *what;
         double x1, y1, x2, y2;
         float crx, cry, crz;
-        bool drawn;   // otherwise the frame is left alone
+        bool drawn; // otherwise the frame is left alone
     };
     const Case cases[] = {
         {"NaN offset in x", 0, 0, 128, 128, nan, 0, 1, false},
@@ -79,7 +79,8 @@ TEST_P(Affimg, ExtremeBoxesStayInsideTheFrameAndThePicture)
     for (auto edge : {GuardedBlock::guard_after, GuardedBlock::guard_before}) {
         Guarded guarded(edge);
         for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (edge == GuardedBlock::guard_after ? ", guard after" : ", guard before"));
+            SCOPED_TRACE(std::string(c.what) +
+                         (edge == GuardedBlock::guard_after ? ", guard after" : ", guard before"));
             shmil &record = *guarded.record;
             record.x1 = c.x1;
             record.y1 = c.y1;
@@ -107,9 +108,9 @@ TEST_P(Affimg, FarOffEdgesSampleLikeTheFormula)
 {
     // The sampling tables are divided out in different ways as the covered
     // pixels lie further from the box's edges: boxes around each change.
-    const int64_t offsets[] = {131072 - 400, 131072 - 325, 131072 - 4, 131072, 131072 + 77,
-                               16777216 - 330, 16777216 - 3, 16777216};
-    std::vector<std::pair<int64_t, int64_t>> boxes;   // offset of the frame's corner, size
+    const int64_t offsets[] = {131072 - 400, 131072 - 325,   131072 - 4,   131072,
+                               131072 + 77,  16777216 - 330, 16777216 - 3, 16777216};
+    std::vector<std::pair<int64_t, int64_t>> boxes; // offset of the frame's corner, size
     for (int64_t offset : offsets)
         for (int64_t size : {offset + 330, offset + 1001, 3 * offset + 7})
             boxes.push_back({offset, size});
@@ -141,10 +142,11 @@ TEST_P(Affimg, ExtremeBoxesShowTheRightPicturePixel)
     struct Case {
         const char *what;
         double x1, y1, x2, y2;
-        int column, row;   // shown on every pixel of the screen
+        int column, row; // shown on every pixel of the screen
     };
     const Case cases[] = {
-        {"centre of a box 2^41 wide", -1099511627776.0, -1099511627776.0, 1099511627776.0, 1099511627776.0, 64, 64},
+        {"centre of a box 2^41 wide", -1099511627776.0, -1099511627776.0, 1099511627776.0, 1099511627776.0, 64,
+         64},
         {"centre of a box 2^25 wide", -two24, -two24, two24, two24, 64, 64},
         {"first pixel of a box 3e9 wide", 0, 0, 3e9, 3e9, 0, 0},
         {"last pixel of a box 3e9 wide", -3e9 + 320, -3e9 + 200, 320, 200, 127, 127},

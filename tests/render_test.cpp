@@ -19,7 +19,7 @@
 namespace {
 
 struct Box {
-    int x1, x2, y1, y2;   // covered screen pixels, upper bounds exclusive
+    int x1, x2, y1, y2; // covered screen pixels, upper bounds exclusive
 };
 
 } // namespace
@@ -30,9 +30,9 @@ TEST_P(Affimg, ProjectsClipsAndStretches)
         const char *what;
         double x1, y1, x2, y2;
         float crx, cry, crz;
-        Box covered;                       // empty when x1 == x2
-        std::function<int(int)> column;    // picture column shown at screen x
-        std::function<int(int)> row;       // picture row shown at screen y
+        Box covered;                    // empty when x1 == x2
+        std::function<int(int)> column; // picture column shown at screen x
+        std::function<int(int)> row;    // picture row shown at screen y
     };
     auto same = [](int v) { return v; };
     auto twice = [](int v) { return 2 * v; };
@@ -46,31 +46,115 @@ TEST_P(Affimg, ProjectsClipsAndStretches)
         {"256 wide: every column twice", 0, 0, 256, 128, 0, 0, 1, {0, 256, 0, 128}, half, same},
         {"32 high: every fourth row", 0, 0, 128, 32, 0, 0, 1, {0, 128, 0, 32}, same, [](int y) { return 4 * y; }},
         {"off the left edge", -64, 0, 64, 128, 0, 0, 1, {0, 64, 0, 128}, [](int x) { return x + 64; }, same},
-        {"off the right edge", 300, 0, 428, 128, 0, 0, 1, {300, 320, 0, 128}, [](int x) { return x - 300; }, same},
-        {"off the top edge", 10, -100, 138, 28, 0, 0, 1, {10, 138, 0, 28}, [](int x) { return x - 10; }, [](int y) { return y + 100; }},
-        {"off the bottom edge", 0, 150, 128, 278, 0, 0, 1, {0, 128, 150, 200}, same, [](int y) { return y - 150; }},
-        {"larger than the screen on every side", -100, -60, 412, 252, 0, 0, 1, {0, 320, 0, 200},
-         [](int x) { return (x + 100) / 4; }, [](int y) { return (y + 60) * 128 / 312; }},
+        {"off the right edge",
+         300,
+         0,
+         428,
+         128,
+         0,
+         0,
+         1,
+         {300, 320, 0, 128},
+         [](int x) { return x - 300; },
+         same},
+        {"off the top edge",
+         10,
+         -100,
+         138,
+         28,
+         0,
+         0,
+         1,
+         {10, 138, 0, 28},
+         [](int x) { return x - 10; },
+         [](int y) { return y + 100; }},
+        {"off the bottom edge",
+         0,
+         150,
+         128,
+         278,
+         0,
+         0,
+         1,
+         {0, 128, 150, 200},
+         same,
+         [](int y) { return y - 150; }},
+        {"larger than the screen on every side",
+         -100,
+         -60,
+         412,
+         252,
+         0,
+         0,
+         1,
+         {0, 320, 0, 200},
+         [](int x) { return (x + 100) / 4; },
+         [](int y) { return (y + 60) * 128 / 312; }},
         {"camera offset brings it home", 300, 0, 428, 128, -300, 0, 1, {0, 128, 0, 128}, same, same},
-        {"offset added before the zoom", 0, 0, 128, 128, 10, 20, 0.5f, {5, 69, 10, 74},
-         [](int x) { return 2 * (x - 5); }, [](int y) { return 2 * (y - 10); }},
-        {"edges truncate toward zero", -1.9, 0, 126.7, 128, 0, 0, 1, {0, 126, 0, 128},
-         [](int x) { return (x + 1) * 128 / 127; }, same},
+        {"offset added before the zoom",
+         0,
+         0,
+         128,
+         128,
+         10,
+         20,
+         0.5f,
+         {5, 69, 10, 74},
+         [](int x) { return 2 * (x - 5); },
+         [](int y) { return 2 * (y - 10); }},
+        {"edges truncate toward zero",
+         -1.9,
+         0,
+         126.7,
+         128,
+         0,
+         0,
+         1,
+         {0, 126, 0, 128},
+         [](int x) { return (x + 1) * 128 / 127; },
+         same},
         {"both x edges truncate to 0", -0.5, 0, 0.9, 128, 0, 0, 1, none, same, same},
         {"zoom 0", 0, 0, 128, 128, 5, 5, 0, none, same, same},
         {"negative zoom reverses the box", 0, 0, 128, 128, 0, 0, -1, none, same, same},
-        {"negative zoom of a reversed box is not mirrored", -10, -20, -138, -148, 0, 0, -1, {10, 138, 20, 148},
-         [](int x) { return x - 10; }, [](int y) { return y - 20; }},
+        {"negative zoom of a reversed box is not mirrored",
+         -10,
+         -20,
+         -138,
+         -148,
+         0,
+         0,
+         -1,
+         {10, 138, 20, 148},
+         [](int x) { return x - 10; },
+         [](int y) { return y - 20; }},
         {"reversed box at positive zoom", 128, 0, 0, 128, 0, 0, 1, none, same, same},
         {"wholly left", -128, 0, 0, 128, 0, 0, 1, none, same, same},
         {"wholly right", 320, 0, 448, 128, 0, 0, 1, none, same, same},
         {"wholly below", 0, 200, 128, 328, 0, 0, 1, none, same, same},
         // In single precision 128 - 1e-9 would round up to 128.
-        {"the sum is formed in double", 0, 0, 128 - 1e-9, 128, 0, 0, 1, {0, 127, 0, 128},
-         [](int x) { return x * 128 / 127; }, same},
+        {"the sum is formed in double",
+         0,
+         0,
+         128 - 1e-9,
+         128,
+         0,
+         0,
+         1,
+         {0, 127, 0, 128},
+         [](int x) { return x * 128 / 127; },
+         same},
         // 10 × 0.7f is 6.9999999 in double but rounds to 7 in single precision.
-        {"the product is formed in double", 0, 0, 10, 128, 0, 0, 0.7f, {0, 6, 0, 89},
-         [](int x) { return x * 128 / 6; }, [](int y) { return y * 128 / 89; }},
+        {"the product is formed in double",
+         0,
+         0,
+         10,
+         128,
+         0,
+         0,
+         0.7f,
+         {0, 6, 0, 89},
+         [](int x) { return x * 128 / 6; },
+         [](int y) { return y * 128 / 89; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,7 +197,8 @@ TEST_P(Affimg, WritesByTheTopByte)
         for (int y = 0; y < 200; y++)
             for (int x = 0; x < 320; x++) {
                 bool inside = x >= 10 && x < 138 && y >= 20 && y < 148;
-                ASSERT_EQ(frame[x + y * 320], inside ? c.expected : c.background) << "at (" << x << ", " << y << ")";
+                ASSERT_EQ(frame[x + y * 320], inside ? c.expected : c.background)
+                    << "at (" << x << ", " << y << ")";
             }
     }
 }
@@ -149,27 +234,39 @@ void random_box(std::mt19937 &random, shmil &record, float &crx, float &cry, flo
     std::uniform_int_distribution<int> pick(0, 9);
     auto extent = [&]() {
         switch (pick(random)) {
-        case 0: return std::uniform_real_distribution<double>(-30, 3)(random);    // reversed, empty, tiny
-        case 1: return std::uniform_real_distribution<double>(0, 12)(random);     // a few pixels
-        case 2: return std::uniform_real_distribution<double>(500, 3000)(random); // past every edge
-        default: return std::uniform_real_distribution<double>(8, 400)(random);
+        case 0:
+            return std::uniform_real_distribution<double>(-30, 3)(random); // reversed, empty, tiny
+        case 1:
+            return std::uniform_real_distribution<double>(0, 12)(random); // a few pixels
+        case 2:
+            return std::uniform_real_distribution<double>(500, 3000)(random); // past every edge
+        default:
+            return std::uniform_real_distribution<double>(8, 400)(random);
         }
     };
     record.x1 = place(random);
     record.y1 = place(random) * 0.6;
     record.x2 = record.x1 + extent();
     record.y2 = record.y1 + extent();
-    if (pick(random) == 0) {   // whole-number edges, as most records have
+    if (pick(random) == 0) { // whole-number edges, as most records have
         record.x1 = std::round(record.x1);
         record.x2 = std::round(record.x2);
     }
     crx = static_cast<float>(std::uniform_real_distribution<double>(-250, 250)(random));
     cry = static_cast<float>(std::uniform_real_distribution<double>(-150, 150)(random));
     switch (pick(random)) {
-    case 0: crz = 0; break;
-    case 1: crz = static_cast<float>(std::uniform_real_distribution<double>(-3, 0)(random)); break;
-    case 2: crz = 1; break;
-    default: crz = static_cast<float>(std::uniform_real_distribution<double>(0.05, 4)(random)); break;
+    case 0:
+        crz = 0;
+        break;
+    case 1:
+        crz = static_cast<float>(std::uniform_real_distribution<double>(-3, 0)(random));
+        break;
+    case 2:
+        crz = 1;
+        break;
+    default:
+        crz = static_cast<float>(std::uniform_real_distribution<double>(0.05, 4)(random));
+        break;
     }
 }
 
@@ -220,8 +317,9 @@ TEST_P(Affimg, EveryPlaceOfThePictureInACacheLineSamplesLikeTheFormula)
             std::fill(want.begin(), want.end(), untouched);
             affimg(*record, crx, cry, crz, got.data());
             reference_affimg(*record, crx, cry, crz, want.data());
-            expect_same_frames(got, want, "picture " + std::to_string(shift) + " bytes past a line, round " +
-                                              std::to_string(round));
+            expect_same_frames(got, want,
+                               "picture " + std::to_string(shift) + " bytes past a line, round " +
+                                   std::to_string(round));
             if (HasFatalFailure())
                 return;
         }

@@ -31,8 +31,8 @@ TEST_P(DisplayPixel, ConvertsByTruncation)
     // A 3×1 picture makes the 16- and 24-bit rows unaligned (6 and 9 bytes).
     uint32_t source[3] = {c.source, 0x00000000, c.source};
     std::vector<uint8_t> out(3 * c.bytes.size() + 1, 0xee);
-    scale_picture(source, 3, 1, 12, rgb32(), out.data(), 3, 1, static_cast<int>(3 * c.bytes.size()),
-                c.format, 0, 0, 3, 1);
+    scale_picture(source, 3, 1, 12, rgb32(), out.data(), 3, 1, static_cast<int>(3 * c.bytes.size()), c.format, 0,
+                  0, 3, 1);
     size_t n = c.bytes.size();
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + n), c.bytes);
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + n, out.begin() + 2 * n), std::vector<uint8_t>(n, 0));
@@ -66,7 +66,7 @@ TEST(Scale, WholeNumberScalesGiveExactBlocks)
     struct Target {
         const char *name;
         Format format;
-        uint32_t (*pixel)(uint32_t);   // the demo's pixel as the destination has it
+        uint32_t (*pixel)(uint32_t); // the demo's pixel as the destination has it
     };
     const Target targets[] = {
         {"replicated", rgb32(), [](uint32_t v) { return v; }},
@@ -81,7 +81,7 @@ TEST(Scale, WholeNumberScalesGiveExactBlocks)
         {"rgb565 through pixman", Format(16, 0xf800, 0x7e0, 0x1f, 0),
          [](uint32_t v) { return (v >> 8 & 0xf800) | (v >> 5 & 0x7e0) | (v >> 3 & 0x1f); }},
     };
-    const uint32_t untouched = 0xeeeeeeee;   // the same in every byte, whatever the pixel's size
+    const uint32_t untouched = 0xeeeeeeee; // the same in every byte, whatever the pixel's size
     for (auto size : {std::pair<int, int>{320, 200}, {7, 3}})
         for (const Target &target : targets)
             for (int n = 1; n <= 7; n++) {
@@ -117,8 +117,7 @@ TEST(Scale, DrawsIntoTheRectangleOnly)
 {
     uint32_t source[4] = {0x00ff0000, 0x0000ff00, 0x000000ff, 0x00ffffff};
     std::vector<uint16_t> out(8 * 6, 0x1234);
-    scale_picture(source, 2, 2, 8, rgb32(), out.data(), 8, 6, 16, Format(16, 0xf800, 0x7e0, 0x1f),
-                3, 1, 4, 4);
+    scale_picture(source, 2, 2, 8, rgb32(), out.data(), 8, 6, 16, Format(16, 0xf800, 0x7e0, 0x1f), 3, 1, 4, 4);
     for (int y = 0; y < 6; y++)
         for (int x = 0; x < 8; x++) {
             uint16_t want = 0x1234;

@@ -120,7 +120,7 @@ TEST(Scenes, TheSkyRunsFromDarkBlueToPale)
 }
 
 struct Box {
-    int left, top, right, bottom;   // inclusive; left > right when empty
+    int left, top, right, bottom; // inclusive; left > right when empty
     bool operator==(const Box &o) const
     {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
@@ -195,7 +195,7 @@ TEST(Scenes, LaterRecordsCoverEarlierOnesAndTheSnowCoversAll)
 {
     SceneFiles files;
     files.rond_shadow = flat(0);
-    files.coat_up = [](int x, int) { return x < 64 ? 0u : 0xffffffu; };   // rim on the left half only
+    files.coat_up = [](int x, int) { return x < 64 ? 0u : 0xffffffu; }; // rim on the left half only
     files.coat = flat(0x0000ff);
     files.coat_sdw = flat(0);
     files.fly_col = flat(0x00ff00);
@@ -256,8 +256,7 @@ TEST(Scenes, TheRockSlidesDownFourRowsAFrameOverTheSavedPicture)
             for (int x = 0; x < 320; x++) {
                 int r = y - i;
                 uint32_t want = r >= 0 && r < 150 && rock_pixel(x, r) != 0xffffff ? rock_pixel(x, r) : 0;
-                ASSERT_EQ(frame[x + y * 320], want)
-                    << "rock at " << i << ", screen (" << x << ", " << y << ")";
+                ASSERT_EQ(frame[x + y * 320], want) << "rock at " << i << ", screen (" << x << ", " << y << ")";
             }
     }
 }
@@ -278,7 +277,9 @@ TEST(Scenes, ARockWithAlphaHasNoKeyColour)
 
 TEST(Scenes, SplashesAddUpInRed)
 {
-    auto in = [](int x, int y, int left, int top) { return x >= left && x < left + 100 && y >= top && y < top + 50; };
+    auto in = [](int x, int y, int left, int top) {
+        return x >= left && x < left + 100 && y >= top && y < top + 50;
+    };
     SceneFiles files;
     files.sang1 = [=](int x, int y) { return in(x, y, 0, 0) ? 0u : 0xffffffu; };
     // Almost white is painted; exact white keeps the red of the first splash.
@@ -294,8 +295,8 @@ TEST(Scenes, SplashesAddUpInRed)
         std::vector<uint32_t> frame = run.frame(45 + splash);
         for (int y = 0; y < 200; y++)
             for (int x = 0; x < 320; x++) {
-                bool painted = in(x, y, 0, 0) || (splash >= 2 && in(x, y, 100, 50)) ||
-                               (splash >= 3 && in(x, y, 200, 100));
+                bool painted =
+                    in(x, y, 0, 0) || (splash >= 2 && in(x, y, 100, 50)) || (splash >= 3 && in(x, y, 200, 100));
                 ASSERT_EQ(frame[x + y * 320], painted ? red : 0)
                     << "splash " << splash << " at (" << x << ", " << y << ")";
             }

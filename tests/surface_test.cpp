@@ -141,7 +141,7 @@ TEST(Surface, CopyStretchesNearest)
     source.copy(destination);
     auto *out = static_cast<uint32_t *>(destination.lock());
     const uint32_t expected[16] = {0xff000001, 0xff000001, 2, 2, 0xff000001, 0xff000001, 2, 2,
-                                   3, 3, 4, 4, 3, 3, 4, 4};
+                                   3,          3,          4, 4, 3,          3,          4, 4};
     for (int i = 0; i < 16; i++)
         EXPECT_EQ(out[i], expected[i]) << i;
     destination.unlock();

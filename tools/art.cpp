@@ -20,8 +20,7 @@ double Random::range(double low, double high) { return low + (high - low) * unif
 
 int Random::below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
 
-Picture::Picture(int w, int h, Colour fill)
-    : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+Picture::Picture(int w, int h, Colour fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
 
 void Picture::blend(int x, int y, Colour c, double amount)
 {
@@ -126,8 +125,8 @@ void write_png(const std::string &path, const Picture &picture, const std::vecto
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, picture.width, picture.height, 8,
-                 opacity ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 opacity ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < picture.height; y++)
         png_write_row(png, &bytes[static_cast<size_t>(y) * picture.width * channels]);

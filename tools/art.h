@@ -11,16 +11,16 @@ class Random {
 public:
     explicit Random(uint64_t seed) : state(seed) {}
     uint64_t next();
-    double uniform();                          // [0, 1)
-    double range(double low, double high);     // [low, high)
-    int below(int n);                          // 0 … n−1
+    double uniform();                      // [0, 1)
+    double range(double low, double high); // [low, high)
+    int below(int n);                      // 0 … n−1
 
 private:
     uint64_t state;
 };
 
 struct Colour {
-    double r, g, b;   // 0 … 255
+    double r, g, b; // 0 … 255
 };
 
 // A picture of double samples, quantised only when written.
@@ -58,7 +58,7 @@ double coverage(int x, int y, Inside inside)
 class TileNoise {
 public:
     TileNoise(Random &random, int cells, double size);
-    double at(double x, double y) const;   // 0 … 1
+    double at(double x, double y) const; // 0 … 1
 
 private:
     int cells;
@@ -97,7 +97,7 @@ Picture hood_rim_mask();
 Picture coat_colour();
 Picture coat_mask();
 Picture rock();
-Picture splash(int stage);   // 1, 2 or 3; each holds the earlier ones
+Picture splash(int stage); // 1, 2 or 3; each holds the earlier ones
 
 // The program's icon, `size` pixels square, and how opaque each pixel is.
 struct Icon {

@@ -120,16 +120,16 @@ Picture coat_colour()
     for (int y = 0; y < 128; y++)
         for (int x = 0; x < 128; x++) {
             double px = x + 0.5, py = y + 0.5;
-            double a = (px - 64) / coat_half_width(py);   // −1 … 1 across the coat
-            a = a < -1 ? -1 : a > 1 ? 1 : a;   // the edge colour runs on outside
+            double a = (px - 64) / coat_half_width(py); // −1 … 1 across the coat
+            a = a < -1 ? -1 : a > 1 ? 1 : a;            // the edge colour runs on outside
             double roundness = 1 - 0.45 * a * a - 0.12 * a;
             // Folds fan out from the neck and deepen towards the hem.
             double depth = 0.06 + 0.22 * py / 128;
             double shade = roundness * (1 - depth * fold(a * 3.2 + 0.25));
             if (py > 116)
-                shade *= 0.78;   // the hem
+                shade *= 0.78; // the hem
             if (std::fabs(px - 64) < 1.2 && py > 30)
-                shade *= 0.7;    // the opening down the front
+                shade *= 0.7; // the opening down the front
             picture.at(x, y) = scale(cloth, shade);
         }
     for (int row : {40, 56, 72, 88}) {

@@ -11,19 +11,18 @@ namespace {
 
 // One tinted round sprite of the head, as the demo places it in the world.
 struct Part {
-    double x1, y1, x2, y2;   // world box
+    double x1, y1, x2, y2; // world box
     Colour tint;
-    bool rim;                // the hood rim's ring, else a whole ball
+    bool rim; // the hood rim's ring, else a whole ball
 };
 
 // In the flight's drawing order, with the boxes and tints the demo gives them.
 const Part head[] = {
-    {1, 1, 74, 74, {255, 128, 0}, false},      // the head
-    {14, 18, 61, 59, {240, 144, 80}, false},   // the face
-    {15, 26, 38, 50, {170, 170, 170}, false},  // the eyes
-    {37, 26, 60, 50, {170, 170, 170}, false},
-    {14, 18, 61, 59, {144, 0, 0}, true},       // the hood rim
-    {29, 36, 34, 41, {0, 0, 0}, false},        // the pupils
+    {1, 1, 74, 74, {255, 128, 0}, false},                                          // the head
+    {14, 18, 61, 59, {240, 144, 80}, false},                                       // the face
+    {15, 26, 38, 50, {170, 170, 170}, false},                                      // the eyes
+    {37, 26, 60, 50, {170, 170, 170}, false}, {14, 18, 61, 59, {144, 0, 0}, true}, // the hood rim
+    {29, 36, 34, 41, {0, 0, 0}, false},                                            // the pupils
     {40, 36, 45, 41, {0, 0, 0}, false},
 };
 
@@ -42,7 +41,7 @@ Colour tinted(Colour tint, double level)
 
 Icon icon(int size)
 {
-    const int samples = 4;   // a side, per pixel
+    const int samples = 4; // a side, per pixel
     Icon result{Picture(size, size, grey(0)), std::vector<double>(static_cast<size_t>(size) * size)};
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) {

@@ -88,9 +88,12 @@ void draw_fly(Picture *colour, Picture *mask)
     lay(colour, mask, ellipse(82, 34, 40, 12.5, 1, -0.38), wing_paint, 150);
     lay(colour, mask, ellipse(78, 44, 36, 10.5, 1, -0.08), wing_paint, 120);
 
-    lay(colour, mask, limb({{46, 74}, {34, 92}, {26, 110}}, 4.5), [=](double, double) { return leg; }, 0);
-    lay(colour, mask, limb({{56, 76}, {56, 96}, {50, 114}}, 4.5), [=](double, double) { return leg; }, 0);
-    lay(colour, mask, limb({{64, 76}, {78, 94}, {88, 112}}, 4.5), [=](double, double) { return leg; }, 0);
+    lay(
+        colour, mask, limb({{46, 74}, {34, 92}, {26, 110}}, 4.5), [=](double, double) { return leg; }, 0);
+    lay(
+        colour, mask, limb({{56, 76}, {56, 96}, {50, 114}}, 4.5), [=](double, double) { return leg; }, 0);
+    lay(
+        colour, mask, limb({{64, 76}, {78, 94}, {88, 112}}, 4.5), [=](double, double) { return leg; }, 0);
 
     auto abdomen = [=](double x, double y) {
         double stripe = x / 10 - std::floor(x / 10);
@@ -99,7 +102,8 @@ void draw_fly(Picture *colour, Picture *mask)
     };
     lay(colour, mask, ellipse(86, 70, 30, 19, 1, 0.12), abdomen, 0);
     lay(colour, mask, ellipse(53, 64, 18, 17), shaded(Colour{30, 52, 50}, 56, 18, 1.2), 0);
-    lay(colour, mask, limb({{20, 74}, {13, 86}}, 3.5), [=](double, double) { return leg; }, 0);
+    lay(
+        colour, mask, limb({{20, 74}, {13, 86}}, 3.5), [=](double, double) { return leg; }, 0);
     lay(colour, mask, ellipse(30, 66, 14, 14), shaded(body, 58, 14, 0.5), 0);
 
     auto eye = [](double x, double y) {
@@ -111,7 +115,8 @@ void draw_fly(Picture *colour, Picture *mask)
         return red;
     };
     lay(colour, mask, ellipse(25, 60, 10, 11.5), eye, 0);
-    lay(colour, mask, ellipse(21.5, 55, 2.6, 2.6), [](double, double) { return grey(250); }, 0);
+    lay(
+        colour, mask, ellipse(21.5, 55, 2.6, 2.6), [](double, double) { return grey(250); }, 0);
 }
 
 } // namespace

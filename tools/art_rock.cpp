@@ -23,24 +23,36 @@ Point direction(Random &random)
 std::vector<Point> rock_outline(Random &random)
 {
     std::vector<Point> outline;
-    const int sides = 6;   // points per side of the square
+    const int sides = 6; // points per side of the square
     for (int k = 0; k < 4 * sides; k++) {
-        double s = (k + random.range(-0.25, 0.25)) / sides;   // 0 … 4 round the square
+        double s = (k + random.range(-0.25, 0.25)) / sides; // 0 … 4 round the square
         int side = static_cast<int>(std::floor(s)) % 4;
         double f = s - std::floor(s);
         double dx = 0, dy = 0;
         switch (side) {
-        case 0: dx = -1 + 2 * f; dy = -1; break;
-        case 1: dx = 1; dy = -1 + 2 * f; break;
-        case 2: dx = 1 - 2 * f; dy = 1; break;
-        default: dx = -1; dy = 1 - 2 * f; break;
+        case 0:
+            dx = -1 + 2 * f;
+            dy = -1;
+            break;
+        case 1:
+            dx = 1;
+            dy = -1 + 2 * f;
+            break;
+        case 2:
+            dx = 1 - 2 * f;
+            dy = 1;
+            break;
+        default:
+            dx = -1;
+            dy = 1 - 2 * f;
+            break;
         }
         double length = std::sqrt(dx * dx + dy * dy);
         dx /= length;
         dy /= length;
         double r = random.range(0.84, 1.0);
         if (dy > 0.6)
-            r = r * 0.9 + 0.1;   // a flatter, heavier underside
+            r = r * 0.9 + 0.1; // a flatter, heavier underside
         outline.push_back({160 + dx * 150 * r, 80 + dy * 66 * r});
     }
     return outline;
@@ -59,7 +71,7 @@ double outline_distance(const std::vector<Point> &outline, double x, double y)
 
 struct Facet {
     Point seed;
-    double tx, ty;   // tilt of the facet's face
+    double tx, ty; // tilt of the facet's face
 };
 
 struct Crack {
@@ -134,7 +146,7 @@ Picture rock()
                 lambert = 0;
             double light = 0.42 + 0.9 * lambert;
             if (d2 - d1 < 1.4)
-                light *= 0.72;   // the ridge between two facets
+                light *= 0.72; // the ridge between two facets
             light *= 0.9 + 0.2 * grain.at(px, py);
             Colour c = mix(stone, moss, 0.5 * smoothstep(0.55, 0.9, blotches.at(px, py)));
             c = scale(c, light);
@@ -178,7 +190,7 @@ std::vector<Ball> splash_balls(int stage)
         for (int k = 0; k < 10 + 4 * s; k++) {
             Point d = direction(random);
             if (d.y > 0.3)
-                d.y = -d.y;   // most of it flies up and out
+                d.y = -d.y; // most of it flies up and out
             double far = random.range(0.35, 1.0) * reach;
             double r = random.range(2.5, 6.5);
             Point at = {centre.x + d.x * far * 1.4, centre.y + d.y * far};
@@ -221,7 +233,7 @@ Picture splash(int stage)
                 double dx = px - b.x, dy = py - b.y;
                 double d2 = dx * dx + dy * dy;
                 if (d2 < b.r * b.r)
-                    field = 1;   // the ball itself, whatever the others add
+                    field = 1; // the ball itself, whatever the others add
                 else
                     field += b.r * b.r / d2 * 0.5;
                 if (field >= 1)

@@ -60,7 +60,7 @@ bool learn(const Format &from, const Format &to, ChannelTables &tables)
 
 struct Learned {
     Format from, to;
-    std::unique_ptr<ChannelTables> tables;   // null where the pair has none
+    std::unique_ptr<ChannelTables> tables; // null where the pair has none
 };
 
 } // namespace

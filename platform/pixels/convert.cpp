@@ -35,8 +35,8 @@ std::unique_ptr<int[]> stretch_table(int source, int destination)
 }
 
 template <typename Pixel>
-void stretch_rows(const uint8_t *source, int source_pitch, uint8_t *destination, int width, int height,
-                  int pitch, const int *columns, const int *rows)
+void stretch_rows(const uint8_t *source, int source_pitch, uint8_t *destination, int width, int height, int pitch,
+                  const int *columns, const int *rows)
 {
     for (int y = 0; y < height; y++) {
         const auto *in = reinterpret_cast<const Pixel *>(source + static_cast<size_t>(rows[y]) * source_pitch);
@@ -82,30 +82,32 @@ void copy_pixels(const uint8_t *source, int source_width, int source_height, int
         stretch_rows<uint8_t>(source, source_pitch, destination, width, height, pitch, columns.get(), rows.get());
         break;
     case 2:
-        stretch_rows<uint16_t>(source, source_pitch, destination, width, height, pitch, columns.get(), rows.get());
+        stretch_rows<uint16_t>(source, source_pitch, destination, width, height, pitch, columns.get(),
+                               rows.get());
         break;
     case 3:
         stretch_rows<Three>(source, source_pitch, destination, width, height, pitch, columns.get(), rows.get());
         break;
     default:
-        stretch_rows<uint32_t>(source, source_pitch, destination, width, height, pitch, columns.get(), rows.get());
+        stretch_rows<uint32_t>(source, source_pitch, destination, width, height, pitch, columns.get(),
+                               rows.get());
         break;
     }
 }
 
 // Equal sizes, different direct formats: pixman converts every pixel.
-void convert_pixels(const uint8_t *source, int source_pitch, pixman_format_code_t source_code, uint8_t *destination,
-                    int width, int height, int pitch, pixman_format_code_t destination_code,
+void convert_pixels(const uint8_t *source, int source_pitch, pixman_format_code_t source_code,
+                    uint8_t *destination, int width, int height, int pitch, pixman_format_code_t destination_code,
                     const Format &destination_format)
 {
     StagedRows in = rows_to_read(source, source_pitch, width, height, PIXMAN_FORMAT_BPP(source_code) / 8);
     int bytes = PIXMAN_FORMAT_BPP(destination_code) / 8;
     StagedRows out = rows_to_write(destination, pitch, width, height, bytes, 0, 0, width, height);
 
-    PixmanImage from(pixman_image_create_bits(source_code, width, height, reinterpret_cast<uint32_t *>(in.pixels),
-                                              in.pitch));
-    PixmanImage to(pixman_image_create_bits(destination_code, width, height, reinterpret_cast<uint32_t *>(out.pixels),
-                                            out.pitch));
+    PixmanImage from(
+        pixman_image_create_bits(source_code, width, height, reinterpret_cast<uint32_t *>(in.pixels), in.pitch));
+    PixmanImage to(pixman_image_create_bits(destination_code, width, height,
+                                            reinterpret_cast<uint32_t *>(out.pixels), out.pitch));
     if (!from || !to)
         throw Error(conversion_failure);
     pixman_image_composite32(PIXMAN_OP_SRC, from.get(), nullptr, to.get(), 0, 0, 0, 0, 0, 0, width, height);
@@ -113,8 +115,8 @@ void convert_pixels(const uint8_t *source, int source_pitch, pixman_format_code_
     // pixman may set the unused byte of an x8r8g8b8-like word; the pixel
     // format promises that those bits are 0.
     if (bytes == 4) {
-        uint32_t used = destination_format.r() | destination_format.g() | destination_format.b() |
-                        destination_format.a();
+        uint32_t used =
+            destination_format.r() | destination_format.g() | destination_format.b() | destination_format.a();
         if (used != 0xffffffffu)
             for (int y = 0; y < height; y++) {
                 auto *row = reinterpret_cast<uint32_t *>(out.pixels + static_cast<size_t>(y) * out.pitch);
@@ -129,9 +131,8 @@ void convert_pixels(const uint8_t *source, int source_pitch, pixman_format_code_
 } // namespace
 
 void convert_picture(const void *source, int source_width, int source_height, int source_pitch,
-                     const Format &source_format, const Palette &palette,
-                     void *destination, int width, int height, int pitch,
-                     const Format &destination_format)
+                     const Format &source_format, const Palette &palette, void *destination, int width,
+                     int height, int pitch, const Format &destination_format)
 {
     if (!source || !destination || source_width <= 0 || source_height <= 0 || width <= 0 || height <= 0)
         throw Error(conversion_failure);

@@ -33,6 +33,5 @@
 //   "hermes conversion failure" - the pair cannot be stretched, bad sizes,
 //   or no memory for the intermediate pictures.
 void convert_picture(const void *source, int source_width, int source_height, int source_pitch,
-                     const Format &source_format, const Palette &palette,
-                     void *destination, int width, int height, int pitch,
-                     const Format &destination_format);
+                     const Format &source_format, const Palette &palette, void *destination, int width,
+                     int height, int pitch, const Format &destination_format);

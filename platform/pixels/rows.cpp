@@ -25,7 +25,8 @@ void copy_rows(const void *from, int from_pitch, void *to, int to_pitch, size_t 
         return;
     }
     for (int y = 0; y < rows; y++)
-        std::memmove(out + static_cast<size_t>(y) * to_pitch, in + static_cast<size_t>(y) * from_pitch, row_bytes);
+        std::memmove(out + static_cast<size_t>(y) * to_pitch, in + static_cast<size_t>(y) * from_pitch,
+                     row_bytes);
 }
 
 StagedRows rows_to_read(const void *pixels, int pitch, int width, int height, int bytes)
@@ -62,7 +63,8 @@ StagedRows rows_to_write(void *pixels, int pitch, int width, int height, int byt
     rows.pitch = rows.copy->pitch;
     rows.width = w;
     rows.height = h;
-    rows.corner = static_cast<uint8_t *>(pixels) + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * bytes;
+    rows.corner =
+        static_cast<uint8_t *>(pixels) + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * bytes;
     rows.corner_pitch = pitch;
     rows.row_bytes = static_cast<size_t>(w) * bytes;
     return rows;

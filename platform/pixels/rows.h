@@ -9,9 +9,9 @@
 // out as pixman wants them.
 
 // No conversion between the two formats.
-extern const char *const unsupported_conversion;   // "unsupported hermes pixel format conversion"
+extern const char *const unsupported_conversion; // "unsupported hermes pixel format conversion"
 // The pair cannot be stretched, the sizes are bad, or there is no memory.
-extern const char *const conversion_failure;       // "hermes conversion failure"
+extern const char *const conversion_failure; // "hermes conversion failure"
 
 // pixman reads and writes rows that start on 4-byte boundaries.
 inline bool word_aligned(const void *pixels, int pitch)
@@ -45,7 +45,7 @@ struct StagedRows {
     int width = 0, height = 0;
     int x = 0, y = 0;
 
-    std::optional<AlignedRows> copy;   // the stand-in, where one is needed
+    std::optional<AlignedRows> copy; // the stand-in, where one is needed
     // Where the stand-in's rows go back to, for rows_written().
     uint8_t *corner = nullptr;
     int corner_pitch = 0;

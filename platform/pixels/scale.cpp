@@ -119,10 +119,8 @@ void replicate(const void *pixels, int width, int height, int pitch, int scale, 
 }
 
 void pixman_scale(const void *source, int source_width, int source_height, int source_pitch,
-                 const Format &source_format,
-                 void *destination, int destination_width, int destination_height,
-                 int destination_pitch, const Format &destination_format,
-                 int x, int y, int w, int h)
+                  const Format &source_format, void *destination, int destination_width, int destination_height,
+                  int destination_pitch, const Format &destination_format, int x, int y, int w, int h)
 {
     pixman_format_code_t from = pixman_code_of(source_format);
     pixman_format_code_t to = pixman_code_of(destination_format);
@@ -138,33 +136,30 @@ void pixman_scale(const void *source, int source_width, int source_height, int s
 
     PixmanImage from_image(pixman_image_create_bits(from, source_width, source_height,
                                                     reinterpret_cast<uint32_t *>(in.pixels), in.pitch));
-    PixmanImage to_image(pixman_image_create_bits(to, out.width, out.height,
-                                                  reinterpret_cast<uint32_t *>(out.pixels), out.pitch));
+    PixmanImage to_image(
+        pixman_image_create_bits(to, out.width, out.height, reinterpret_cast<uint32_t *>(out.pixels), out.pitch));
     if (!from_image || !to_image)
         throw Error(conversion_failure);
 
     if (w != source_width || h != source_height) {
         pixman_transform_t transform;
-        pixman_transform_init_scale(&transform,
-                                    pixman_double_to_fixed(static_cast<double>(source_width) / w),
+        pixman_transform_init_scale(&transform, pixman_double_to_fixed(static_cast<double>(source_width) / w),
                                     pixman_double_to_fixed(static_cast<double>(source_height) / h));
         pixman_image_set_transform(from_image.get(), &transform);
         pixman_image_set_filter(from_image.get(), PIXMAN_FILTER_NEAREST, nullptr, 0);
         // A sample that rounds past the last row or column takes the edge.
         pixman_image_set_repeat(from_image.get(), PIXMAN_REPEAT_PAD);
     }
-    pixman_image_composite32(PIXMAN_OP_SRC, from_image.get(), nullptr, to_image.get(),
-                             0, 0, 0, 0, out.x, out.y, w, h);
+    pixman_image_composite32(PIXMAN_OP_SRC, from_image.get(), nullptr, to_image.get(), 0, 0, 0, 0, out.x, out.y,
+                             w, h);
     rows_written(out);
 }
 
 } // namespace
 
 void scale_picture(const void *source, int source_width, int source_height, int source_pitch,
-                   const Format &source_format,
-                   void *destination, int destination_width, int destination_height,
-                   int destination_pitch, const Format &destination_format,
-                   int x, int y, int w, int h)
+                   const Format &source_format, void *destination, int destination_width, int destination_height,
+                   int destination_pitch, const Format &destination_format, int x, int y, int w, int h)
 {
     int scale = source_width > 0 ? w / source_width : 0;
     const bool blocks = source_format.bits() == 32 && destination_format.bits() == 32 && scale >= 1 &&
@@ -194,6 +189,6 @@ void scale_picture(const void *source, int source_width, int source_height, int 
             return;
         }
     }
-    pixman_scale(source, source_width, source_height, source_pitch, source_format, destination,
-                 destination_width, destination_height, destination_pitch, destination_format, x, y, w, h);
+    pixman_scale(source, source_width, source_height, source_pitch, source_format, destination, destination_width,
+                 destination_height, destination_pitch, destination_format, x, y, w, h);
 }

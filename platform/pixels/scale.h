@@ -17,7 +17,5 @@
 // alignment. Stretching onto a surface samples differently, and why is told
 // in convert.h.
 void scale_picture(const void *source, int source_width, int source_height, int source_pitch,
-                 const Format &source_format,
-                 void *destination, int destination_width, int destination_height,
-                 int destination_pitch, const Format &destination_format,
-                 int x, int y, int w, int h);
+                   const Format &source_format, void *destination, int destination_width, int destination_height,
+                   int destination_pitch, const Format &destination_format, int x, int y, int w, int h);

@@ -81,8 +81,8 @@ void on_scale(void *data, wl_output *, int32_t factor)
 void on_output_name(void *, wl_output *, const char *) {}
 void on_output_description(void *, wl_output *, const char *) {}
 
-const wl_output_listener output_listener = {on_geometry, on_mode, on_done, on_scale, on_output_name,
-                                            on_output_description};
+const wl_output_listener output_listener = {on_geometry, on_mode,        on_done,
+                                            on_scale,    on_output_name, on_output_description};
 
 void on_logical_position(void *, zxdg_output_v1 *, int32_t, int32_t) {}
 
@@ -101,7 +101,8 @@ const zxdg_output_v1_listener xdg_output_listener = {on_logical_position, on_log
                                                      on_name, on_description};
 
 template <typename Proxy>
-Proxy *bind(wl_registry *registry, uint32_t name, const wl_interface *interface, uint32_t offered, uint32_t wanted)
+Proxy *bind(wl_registry *registry, uint32_t name, const wl_interface *interface, uint32_t offered,
+            uint32_t wanted)
 {
     return static_cast<Proxy *>(wl_registry_bind(registry, name, interface, offered < wanted ? offered : wanted));
 }
@@ -200,14 +201,15 @@ void WaylandConnection::add_global(uint32_t name, const char *interface, uint32_
     } else if (!std::strcmp(interface, wp_viewporter_interface.name) && !viewporter) {
         viewporter = bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
     } else if (!std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) && !fractional_scale) {
-        fractional_scale = bind<wp_fractional_scale_manager_v1>(registry, name,
-                                                                &wp_fractional_scale_manager_v1_interface, version, 1);
+        fractional_scale = bind<wp_fractional_scale_manager_v1>(
+            registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);
     } else if (!std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) && !decoration) {
-        decoration = bind<zxdg_decoration_manager_v1>(registry, name, &zxdg_decoration_manager_v1_interface,
-                                                      version, 1);
+        decoration =
+            bind<zxdg_decoration_manager_v1>(registry, name, &zxdg_decoration_manager_v1_interface, version, 1);
     } else if (!std::strcmp(interface, zxdg_output_manager_v1_interface.name) && !output_manager) {
         // 2 and later: the logical size without the deprecated done events' doubt.
-        output_manager = bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
+        output_manager =
+            bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
         for (auto &screen : screens)
             describe_screen(*screen);
     } else if (!std::strcmp(interface, wl_output_interface.name)) {

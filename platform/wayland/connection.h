@@ -24,9 +24,9 @@ struct zxdg_output_v1;
 struct WaylandScreen {
     wl_output *output = nullptr;
     zxdg_output_v1 *xdg_output = nullptr;
-    uint32_t name = 0;                      // the registry's name for it
-    int scale = 1;                          // wl_output.scale
-    int mode_width = 0, mode_height = 0;    // the current mode, in device pixels
+    uint32_t name = 0;                         // the registry's name for it
+    int scale = 1;                             // wl_output.scale
+    int mode_width = 0, mode_height = 0;       // the current mode, in device pixels
     int logical_width = 0, logical_height = 0; // xdg-output's logical size; 0 where not told
 };
 
@@ -48,8 +48,8 @@ public:
     wl_compositor *compositor = nullptr;
     wl_shm *shm = nullptr;
     xdg_wm_base *wm_base = nullptr;
-    wl_seat *seat = nullptr;                 // the first seat, if any
-    std::unique_ptr<WaylandKeys> keys;       // its keyboard's keys; null without a seat
+    wl_seat *seat = nullptr;           // the first seat, if any
+    std::unique_ptr<WaylandKeys> keys; // its keyboard's keys; null without a seat
     wp_viewporter *viewporter = nullptr;
     wp_fractional_scale_manager_v1 *fractional_scale = nullptr;
     zxdg_decoration_manager_v1 *decoration = nullptr;

@@ -36,7 +36,8 @@ DeviceLayout device_layout(int logical_width, int logical_height, int scale120, 
         layout.buffer_width = logical_width * scale;
         layout.buffer_height = logical_height * scale;
     }
-    layout.factor = std::max(1, std::min(layout.buffer_width / picture_width, layout.buffer_height / picture_height));
+    layout.factor =
+        std::max(1, std::min(layout.buffer_width / picture_width, layout.buffer_height / picture_height));
     layout.x = (layout.buffer_width - picture_width * layout.factor) / 2;
     layout.y = (layout.buffer_height - picture_height * layout.factor) / 2;
     return layout;

@@ -6,10 +6,10 @@
 // One window's buffer and where the picture goes in it.
 struct DeviceLayout {
     int buffer_width = 0, buffer_height = 0; // in device pixels
-    int buffer_scale = 1;   // wl_surface.set_buffer_scale; 1 where a viewport maps the buffer
-    bool viewport = false;  // the buffer is mapped onto the window's logical size by wp_viewport
-    int factor = 1;         // each picture pixel is a factor × factor block of device pixels
-    int x = 0, y = 0;       // the picture's top-left corner in the buffer; the rest is black
+    int buffer_scale = 1;                    // wl_surface.set_buffer_scale; 1 where a viewport maps the buffer
+    bool viewport = false;                   // the buffer is mapped onto the window's logical size by wp_viewport
+    int factor = 1;                          // each picture pixel is a factor × factor block of device pixels
+    int x = 0, y = 0;                        // the picture's top-left corner in the buffer; the rest is black
 };
 
 // The layout of a window of logical_width × logical_height at a scale given

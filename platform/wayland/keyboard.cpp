@@ -33,8 +33,8 @@ void on_modifiers(void *, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t,
 
 void on_repeat_info(void *, wl_keyboard *, int32_t, int32_t) {}
 
-const wl_keyboard_listener keyboard_listener = {on_keymap, on_enter, on_leave, on_key, on_modifiers,
-                                                on_repeat_info};
+const wl_keyboard_listener keyboard_listener = {on_keymap, on_enter,     on_leave,
+                                                on_key,    on_modifiers, on_repeat_info};
 
 } // namespace
 

@@ -9,12 +9,12 @@ struct wl_keyboard;
 // (the Enter that started the program) do not.
 class WaylandKeys {
 public:
-    explicit WaylandKeys(wl_seat *seat);  // null: no seat, no keys
+    explicit WaylandKeys(wl_seat *seat); // null: no seat, no keys
     ~WaylandKeys();
     WaylandKeys(const WaylandKeys &) = delete;
     WaylandKeys &operator=(const WaylandKeys &) = delete;
 
-    bool pressed = false;   // a key was pressed since the window opened
+    bool pressed = false; // a key was pressed since the window opened
 
     // The seat listener's hand.
     void capabilities(unsigned capabilities);

@@ -95,8 +95,20 @@ void on_frame_commit(libdecor_frame *, void *data) { window_of(data).commit(); }
 
 void on_dismiss_popup(libdecor_frame *, const char *, void *) {}
 
-libdecor_frame_interface frame_interface = {on_frame_configure, on_frame_close, on_frame_commit, on_dismiss_popup,
-                                            {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+libdecor_frame_interface frame_interface = {on_frame_configure,
+                                            on_frame_close,
+                                            on_frame_commit,
+                                            on_dismiss_popup,
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {},
+                                            {}};
 
 bool same_layout(const DeviceLayout &a, const DeviceLayout &b)
 {

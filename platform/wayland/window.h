@@ -71,18 +71,18 @@ private:
     xdg_surface *shell_surface = nullptr;
     xdg_toplevel *toplevel = nullptr;
     zxdg_toplevel_decoration_v1 *decoration = nullptr;
-    libdecor *decorations = nullptr;        // where libdecor draws them, with
-    libdecor_frame *frame = nullptr;        // the xdg toplevel its own
+    libdecor *decorations = nullptr; // where libdecor draws them, with
+    libdecor_frame *frame = nullptr; // the xdg toplevel its own
     wp_viewport *viewport = nullptr;
     wp_fractional_scale_v1 *fractional = nullptr;
 
     int picture_width, picture_height;
     Format picture_format;
-    bool xrgb;                              // the console's format is the compositor's XRGB8888
-    std::unique_ptr<ShmBuffers> pictures;   // the console's frames, where xrgb
+    bool xrgb;                               // the console's format is the compositor's XRGB8888
+    std::unique_ptr<ShmBuffers> pictures;    // the console's frames, where xrgb
     std::unique_ptr<PlainFrameMemory> plain; // the console's one frame, otherwise
-    std::unique_ptr<ShmBuffers> device;     // window-sized buffers
-    DeviceLayout layout;                    // of what was last attached
+    std::unique_ptr<ShmBuffers> device;      // window-sized buffers
+    DeviceLayout layout;                     // of what was last attached
     long layout_id = 0;
 
     const Options options;
@@ -92,10 +92,10 @@ private:
     bool pending_fullscreen = false;
     int bounds_width = 0, bounds_height = 0;
     int logical_width = 0, logical_height = 0;
-    unsigned scale120 = 0;                  // from wp_fractional_scale_v1; 0 before it told one
-    std::vector<wl_output *> outputs;       // those the window is on
-    bool needs_commit = false;              // a configure was acknowledged since the last commit
-    int last_picture = -1;                  // the buffer of the last presented frame
+    unsigned scale120 = 0;            // from wp_fractional_scale_v1; 0 before it told one
+    std::vector<wl_output *> outputs; // those the window is on
+    bool needs_commit = false;        // a configure was acknowledged since the last commit
+    int last_picture = -1;            // the buffer of the last presented frame
     bool shown_black = false;
     bool close_requested = false;
 };

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int64_t one = 65536;   // 1.0 in 16.16
+constexpr int64_t one = 65536; // 1.0 in 16.16
 
 // The translation that keeps every sample of `length` source pixels inside
 // its own pixel when each is `factor` destination pixels wide and the step
@@ -23,7 +23,7 @@ bool centring(int64_t step, int factor, int length, int32_t &translation)
         high = std::max(high, offset);
     }
     // translation t (in 1/65536) must give 2t + low > 0 and 2t + high < 2 one.
-    constexpr int64_t margin = 8;   // in 1/131072
+    constexpr int64_t margin = 8; // in 1/131072
     int64_t t = (2 * one - high - low) / 4;
     if (2 * t + low < margin || 2 * t + high > 2 * one - margin)
         return false;
@@ -41,7 +41,7 @@ BlockTransform block_transform(int factor, int width, int height)
                               {0, 0, static_cast<int32_t>(one)}}};
     if (factor == 1)
         return transform;
-    const int64_t step = (one + factor / 2) / factor;   // 1/N, rounded to the nearest unit
+    const int64_t step = (one + factor / 2) / factor; // 1/N, rounded to the nearest unit
     int32_t x = 0, y = 0;
     if (centring(step, factor, width, x) && centring(step, factor, height, y)) {
         transform.matrix[0][0] = transform.matrix[1][1] = static_cast<int32_t>(step);

@@ -16,7 +16,7 @@
 // the matrix is projective instead: a divisor of N in the last row, which
 // the server divides by exactly, at more cost per pixel.
 struct BlockTransform {
-    int32_t matrix[3][3];   // 16.16: row-major, as XTransform
+    int32_t matrix[3][3]; // 16.16: row-major, as XTransform
 };
 
 // For a width × height picture shown `factor` times larger (factor ≥ 1),

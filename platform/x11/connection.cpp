@@ -34,10 +34,7 @@ namespace {
 
 // The server went away: nothing of the display can be given back any more,
 // and Xlib must not return from here.
-int lost_display(Display *)
-{
-    end_with("lost the connection to the X display");
-}
+int lost_display(Display *) { end_with("lost the connection to the X display"); }
 
 Window named_window = 0;
 XID named_window_picture = 0;
@@ -80,8 +77,7 @@ int refused_request(Display *display, XErrorEvent *error)
         end_as_window_destroyed();
     char reason[256] = "";
     XGetErrorText(display, error->error_code, reason, sizeof reason);
-    std::string message =
-        "the X server refused a request (" + request_name(display, *error) + "): " + reason;
+    std::string message = "the X server refused a request (" + request_name(display, *error) + "): " + reason;
     end_with(message.c_str());
 }
 
@@ -233,10 +229,7 @@ void name_window_in_errors(Window window) { named_window = window; }
 
 void name_window_picture_in_errors(XID picture) { named_window_picture = picture; }
 
-void end_as_window_destroyed()
-{
-    end_with("the window was destroyed by another program");
-}
+void end_as_window_destroyed() { end_with("the window was destroyed by another program"); }
 
 ScreenVisual choose_screen_visual(Display *display, int screen)
 {

@@ -43,7 +43,7 @@ struct ScreenVisual {
     Visual *visual = nullptr;
     int depth = 0;
     Format format;
-    bool is_default = true;   // else a window needs a colormap of its own
+    bool is_default = true; // else a window needs a colormap of its own
 };
 ScreenVisual choose_screen_visual(Display *display, int screen);
 

@@ -17,8 +17,8 @@ std::vector<long> read_property(Display *display, Window window, const char *nam
     int actual_format = 0;
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type,
-                           &actual_type, &actual_format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type, &actual_type,
+                           &actual_format, &count, &after, &data) == Success &&
         actual_type == type && actual_format == 32 && data) {
         // Xlib hands 32-bit items over as longs.
         const long *items = reinterpret_cast<const long *>(data);
@@ -39,9 +39,8 @@ Window supporting_window(Display *display, Window root)
         return None;
     Window check = static_cast<Window>(on_root[0]);
     std::vector<long> on_check;
-    bool gone = failed_quietly(display, [&] {
-        on_check = read_property(display, check, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-    });
+    bool gone = failed_quietly(
+        display, [&] { on_check = read_property(display, check, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW); });
     return !gone && on_check.size() == 1 && static_cast<Window>(on_check[0]) == check ? check : None;
 }
 
@@ -71,8 +70,8 @@ ScreenArea usable_screen_area(Display *display, int screen)
 void ask_for_fullscreen(Display *display, Window window)
 {
     Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char *>(&fullscreen), 1);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&fullscreen), 1);
 }
 
 void hide_pointer(Display *display, Window window)

@@ -13,8 +13,8 @@ namespace {
 // DGA's own view of video memory, where the server can map it.
 class DirectScreen : public Output {
 public:
-    static std::unique_ptr<Output> open(Display *display, int screen, int width, int height,
-                                        int mode_width, int mode_height, const Format &format);
+    static std::unique_ptr<Output> open(Display *display, int screen, int width, int height, int mode_width,
+                                        int mode_height, const Format &format);
     ~DirectScreen() override;
     Frame acquire() override { return picture->frame(); }
     void present(const Frame &frame) override;
@@ -36,8 +36,8 @@ private:
     bool key_released = false;
 };
 
-std::unique_ptr<Output> DirectScreen::open(Display *display, int screen, int width, int height,
-                                           int mode_width, int mode_height, const Format &format)
+std::unique_ptr<Output> DirectScreen::open(Display *display, int screen, int width, int height, int mode_width,
+                                           int mode_height, const Format &format)
 {
     // Opening the framebuffer only asks; on servers that cannot map video
     // memory (no /dev/mem) it says no and nothing else happens.
@@ -96,7 +96,7 @@ DirectScreen::~DirectScreen()
 void DirectScreen::present(const Frame &frame)
 {
     unsigned char *target = device->data + static_cast<size_t>(y) * device->mode.bytesPerScanline +
-                   static_cast<size_t>(x) * (device->mode.bitsPerPixel / 8);
+                            static_cast<size_t>(x) * (device->mode.bitsPerPixel / 8);
     convert_picture(frame.pixels, width, height, frame.pitch, picture_format, Palette(), target, width, height,
                     device->mode.bytesPerScanline, format);
     XDGASync(display, screen);
@@ -127,9 +127,8 @@ void DirectScreen::take_events()
 
 } // namespace
 
-std::unique_ptr<Output> open_dga_screen(Display *display, int screen, int width, int height,
-                                              int mode_width, int mode_height, const Format &format)
+std::unique_ptr<Output> open_dga_screen(Display *display, int screen, int width, int height, int mode_width,
+                                        int mode_height, const Format &format)
 {
     return DirectScreen::open(display, screen, width, height, mode_width, mode_height, format);
 }
-

@@ -14,8 +14,8 @@ std::unique_ptr<Output> open_x11_output(const char *title, int width, int height
     // server resets when its last client leaves, and could refuse a second
     // connection opened right after the first was closed.
     DisplayConnection connection = open_display();
-    if (std::unique_ptr<Output> fullscreen = open_fullscreen_output(connection, title, width, height, format,
-                                                                    options))
+    if (std::unique_ptr<Output> fullscreen =
+            open_fullscreen_output(connection, title, width, height, format, options))
         return fullscreen;
     Display *display = connection.get();
     // Sized for, and covering, the monitor it opens on: not the whole root

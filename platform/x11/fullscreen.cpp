@@ -147,7 +147,7 @@ std::unique_ptr<Output> open_fullscreen_output(const DisplayConnection &connecti
     int chosen = choose_mode(sizes, width, height, options.dga_pedantic);
     if (chosen < 0) {
         XFree(modes);
-        return nullptr;   // no fitting mode: a window it is, on the same connection
+        return nullptr; // no fitting mode: a window it is, on the same connection
     }
     // The screen's mode is held for this run before it is read as the one to
     // put back: another run's switched mode is never taken for the original.

@@ -99,7 +99,7 @@ bool hold_video_mode(Display *display, int screen)
     Armed armed;
     bool got = read_all(parent, &message, 1);
     if (!got || message != 'm' || !read_all(parent, &armed, sizeof armed))
-        _exit(0);   // ended or gave up before anything was switched
+        _exit(0); // ended or gave up before anything was switched
     got = read_all(parent, &message, 1);
     if (got && message == 'd')
         _exit(0);
@@ -111,8 +111,7 @@ bool hold_video_mode(Display *display, int screen)
 
 } // namespace
 
-void restore_mode(Display *display, int screen, const XF86VidModeModeInfo &mode, int viewport_x,
-                  int viewport_y)
+void restore_mode(Display *display, int screen, const XF86VidModeModeInfo &mode, int viewport_x, int viewport_y)
 {
     XF86VidModeModeInfo copy = mode;
     XF86VidModeSwitchToMode(display, screen, &copy);

@@ -20,9 +20,9 @@
 class ModeGuard {
 public:
     enum State {
-        watching,    // ready: the mode is this run's to switch
-        no_watcher,  // no process, descriptor or connection for it: do not switch
-        taken,       // another run holds the screen's video mode
+        watching,   // ready: the mode is this run's to switch
+        no_watcher, // no process, descriptor or connection for it: do not switch
+        taken,      // another run holds the screen's video mode
     };
 
     ModeGuard(const std::string &display_name, int screen);
@@ -40,9 +40,8 @@ public:
 
 private:
     State current = no_watcher;
-    int to_watcher = -1;   // our end of the socket pair the watcher watches
+    int to_watcher = -1; // our end of the socket pair the watcher watches
 };
 
 // Switches `display` back to `mode` and the viewport to its place.
-void restore_mode(Display *display, int screen, const XF86VidModeModeInfo &mode, int viewport_x,
-                  int viewport_y);
+void restore_mode(Display *display, int screen, const XF86VidModeModeInfo &mode, int viewport_x, int viewport_y);

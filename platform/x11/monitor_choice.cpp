@@ -31,8 +31,8 @@ int monitor_at_start(const std::vector<Monitor> &monitors)
 ScreenArea usable_part(const ScreenArea &monitor, const ScreenArea &work_area)
 {
     const long left = std::max<long>(monitor.x, work_area.x), top = std::max<long>(monitor.y, work_area.y);
-    const long right = std::min(static_cast<long>(monitor.x) + monitor.width,
-                                static_cast<long>(work_area.x) + work_area.width);
+    const long right =
+        std::min(static_cast<long>(monitor.x) + monitor.width, static_cast<long>(work_area.x) + work_area.width);
     const long bottom = std::min(static_cast<long>(monitor.y) + monitor.height,
                                  static_cast<long>(work_area.y) + work_area.height);
     if (right <= left || bottom <= top)

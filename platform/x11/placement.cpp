@@ -9,7 +9,8 @@ Placement fit_picture(int window_width, int window_height, int picture_width, in
     if (factor >= 1) {
         placement.width = picture_width * factor;
         placement.height = picture_height * factor;
-    } else if (static_cast<long>(window_width) * picture_height <= static_cast<long>(window_height) * picture_width) {
+    } else if (static_cast<long>(window_width) * picture_height <=
+               static_cast<long>(window_height) * picture_width) {
         // The width is the tighter side.
         placement.width = window_width;
         placement.height = static_cast<int>(static_cast<long>(window_width) * picture_height / picture_width);

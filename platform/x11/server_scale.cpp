@@ -75,8 +75,8 @@ std::unique_ptr<ServerScale> ServerScale::open(Display *display, Window window, 
                                                const Format &picture_format)
 {
     int event_base = 0, error_base = 0, major = 0, minor = 0;
-    if (!XRenderQueryExtension(display, &event_base, &error_base) || !XRenderQueryVersion(display, &major, &minor) ||
-        (major == 0 && minor < 6))
+    if (!XRenderQueryExtension(display, &event_base, &error_base) ||
+        !XRenderQueryVersion(display, &major, &minor) || (major == 0 && minor < 6))
         return nullptr;
     XRenderPictFormat *window_format = XRenderFindVisualFormat(display, visual);
     if (!window_format)

@@ -56,12 +56,12 @@ private:
 
     Display *display;
     int width, height;
-    Format format;                  // the pixmap's pixels, as the console writes them
+    Format format; // the pixmap's pixels, as the console writes them
     Pixmap pixmap = 0;
     GC gc = nullptr;
     Picture source = 0, target = 0;
     std::unique_ptr<X11Image> image;
-    int factor = 0;                 // the transform set on `source`
+    int factor = 0; // the transform set on `source`
     Placement last;
     bool sent = false;
 };

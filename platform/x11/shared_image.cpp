@@ -208,12 +208,11 @@ void X11Image::put(Drawable drawable, GC gc, XImage *image, bool shared, bool wa
     last = image;
     last_shared = shared;
     if (shared)
-        XShmPutImage(display, drawable, gc, image, 0, 0, last_x, last_y,
-                     static_cast<unsigned>(image->width), static_cast<unsigned>(image->height),
-                     wait ? False : True);
+        XShmPutImage(display, drawable, gc, image, 0, 0, last_x, last_y, static_cast<unsigned>(image->width),
+                     static_cast<unsigned>(image->height), wait ? False : True);
     else
-        XPutImage(display, drawable, gc, image, 0, 0, last_x, last_y,
-                  static_cast<unsigned>(image->width), static_cast<unsigned>(image->height));
+        XPutImage(display, drawable, gc, image, 0, 0, last_x, last_y, static_cast<unsigned>(image->width),
+                  static_cast<unsigned>(image->height));
     // Once the server has answered, it is done reading the shared segment.
     if (wait)
         XSync(display, False);

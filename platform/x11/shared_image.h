@@ -55,9 +55,9 @@ private:
         XImage *image = nullptr;
         XShmSegmentInfo segment{};
         bool shared = false;
-        std::vector<char> plain;    // pixels of a non-shared image
-        int puts_unread = 0;        // puts whose end the server has not told yet
-        Drawable put_drawable = 0;  // where it was last put
+        std::vector<char> plain;   // pixels of a non-shared image
+        int puts_unread = 0;       // puts whose end the server has not told yet
+        Drawable put_drawable = 0; // where it was last put
     };
 
     void release(Buffer &buffer);
@@ -78,22 +78,22 @@ private:
     Visual *visual;
     int depth;
     Format format;
-    bool shm_usable;            // still worth trying a shared segment
-    bool swap_bytes;            // the server's byte order is not ours
+    bool shm_usable; // still worth trying a shared segment
+    bool swap_bytes; // the server's byte order is not ours
 
     // The converted or scaled picture, sized w × h: the first, and where
     // both are shared and frames are not waited for, a second one, the two
     // filled in turn.
     Buffer working[2];
-    int working_next = 0;           // which of the two is filled next
-    bool working_single = false;    // a second shared one could not be made
+    int working_next = 0;        // which of the two is filled next
+    bool working_single = false; // a second shared one could not be made
     // The console's pictures when they live here: the first, and a second
     // one for the next frame while the server reads the first.
     Buffer pictures[2];
-    int last_picture = -1;          // which of the two was shown last
-    int completion_type = -1;       // the event type that tells a put has ended
+    int last_picture = -1;    // which of the two was shown last
+    int completion_type = -1; // the event type that tells a put has ended
 
-    XImage *direct = nullptr;   // header over the console's own pixels
+    XImage *direct = nullptr; // header over the console's own pixels
     // What the last show() put, for repaint().
     XImage *last = nullptr;
     bool last_shared = false;

@@ -5,13 +5,20 @@
 const char *visual_class_name(int visual_class)
 {
     switch (visual_class) {
-    case visual_static_gray: return "StaticGray";
-    case visual_gray_scale: return "GrayScale";
-    case visual_static_color: return "StaticColor";
-    case visual_pseudo_color: return "PseudoColor";
-    case visual_true_color: return "TrueColor";
-    case visual_direct_color: return "DirectColor";
-    default: return "unknown class";
+    case visual_static_gray:
+        return "StaticGray";
+    case visual_gray_scale:
+        return "GrayScale";
+    case visual_static_color:
+        return "StaticColor";
+    case visual_pseudo_color:
+        return "PseudoColor";
+    case visual_true_color:
+        return "TrueColor";
+    case visual_direct_color:
+        return "DirectColor";
+    default:
+        return "unknown class";
     }
 }
 

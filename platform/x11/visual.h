@@ -9,7 +9,7 @@
 // What the X server tells about its default visual, in plain numbers so the
 // choice below can be made (and tested) without a server.
 struct VisualDescription {
-    int visual_class = 0;   // the X visual class codes, see visual_class_name()
+    int visual_class = 0; // the X visual class codes, see visual_class_name()
     int depth = 0;
     int bits_per_pixel = 0; // from the server's pixmap formats for that depth
     uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;

@@ -63,7 +63,7 @@ private:
     WindowMode mode;
     std::function<void()> before_exit;
     Window window = 0;
-    Colormap colormap = 0;   // where the window's visual is not the root's
+    Colormap colormap = 0; // where the window's visual is not the root's
     // Mapped at least once; until then frames are not sent (see map_wait_ms).
     bool on_screen = true;
     GC gc = nullptr;
@@ -84,7 +84,7 @@ private:
     std::unique_ptr<PlainFrameMemory> plain_picture;
     bool key_seen = false;
     bool close_requested = false;
-    long last_check = -1;   // coarse clock tick of the last look at the connection
+    long last_check = -1; // coarse clock tick of the last look at the connection
 
     // The last presented frame, which the console leaves alone until it is
     // lent again, so a resized window can be redrawn from it.

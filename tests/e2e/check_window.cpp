@@ -121,8 +121,8 @@ int main(int argc, char **argv)
             unsigned got[3] = {value_in(pixel, red), value_in(pixel, green), value_in(pixel, blue)};
             if (want[0] != got[0] || want[1] != got[1] || want[2] != got[2]) {
                 if (wrong < 5)
-                    std::fprintf(stderr, "pixel (%d, %d): want %x/%x/%x, window has %x/%x/%x\n", x, y,
-                                 want[0], want[1], want[2], got[0], got[1], got[2]);
+                    std::fprintf(stderr, "pixel (%d, %d): want %x/%x/%x, window has %x/%x/%x\n", x, y, want[0],
+                                 want[1], want[2], got[0], got[1], got[2]);
                 wrong++;
             }
         }

@@ -32,7 +32,7 @@ uint32_t test_pixel(int x, int y)
     uint32_t r = static_cast<uint32_t>(x * 255 / 319);
     uint32_t g = static_cast<uint32_t>((x ^ y) & 0xff);
     uint32_t b = static_cast<uint32_t>(y * 255 / 199);
-    return 0xff000000u | r << 16 | g << 8 | b;   // the top byte is never shown
+    return 0xff000000u | r << 16 | g << 8 | b; // the top byte is never shown
 }
 
 } // namespace

@@ -54,8 +54,8 @@ int main(int argc, char **argv)
         return 1;
     }
     if (argc == 4 && !std::strcmp(argv[1], "pixel")) {
-        XImage *image = XGetImage(display, DefaultRootWindow(display), std::atoi(argv[2]), std::atoi(argv[3]),
-                                  1, 1, AllPlanes, ZPixmap);
+        XImage *image = XGetImage(display, DefaultRootWindow(display), std::atoi(argv[2]), std::atoi(argv[3]), 1,
+                                  1, AllPlanes, ZPixmap);
         if (!image)
             return 1;
         std::printf("0x%06lx\n", XGetPixel(image, 0, 0) & 0xffffff);

@@ -62,8 +62,8 @@ std::vector<uint32_t> expected_words(const PngPicture &picture)
             unsigned index = picture.samples[i];
             uint32_t word = 0;
             if (index * 3 + 2 < picture.palette.size())
-                word = uint32_t(picture.palette[index * 3]) << 16 | uint32_t(picture.palette[index * 3 + 1]) << 8 |
-                       picture.palette[index * 3 + 2];
+                word = uint32_t(picture.palette[index * 3]) << 16 |
+                       uint32_t(picture.palette[index * 3 + 1]) << 8 | picture.palette[index * 3 + 2];
             words.push_back(word);
             continue;
         }
@@ -102,8 +102,8 @@ std::string compressed_text_chunk(const std::string &keyword, const std::string 
 std::string international_text_chunk(const std::string &keyword, const std::string &text)
 {
     // Keyword, compressed (1) with deflate (0), language "en", translated keyword.
-    return png_chunk("iTXt", keyword + std::string("\0\1\0en\0", 6) + keyword + std::string(1, '\0') +
-                                 deflated(text));
+    return png_chunk("iTXt",
+                     keyword + std::string("\0\1\0en\0", 6) + keyword + std::string(1, '\0') + deflated(text));
 }
 
 std::string profile_chunk(const std::string &name, const std::string &profile)

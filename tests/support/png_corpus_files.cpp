@@ -23,7 +23,8 @@ std::string with_ancillary_chunks(const std::string &file)
     std::string profile(3000, '\0');
     for (size_t i = 0; i < profile.size(); i++)
         profile[i] = static_cast<char>(i * 7 % 251);
-    std::string early = text_chunk("Title", "a picture") + compressed_text_chunk("Comment", std::string(5000, 'z')) +
+    std::string early = text_chunk("Title", "a picture") +
+                        compressed_text_chunk("Comment", std::string(5000, 'z')) +
                         international_text_chunk("Description", "\xc3\xa9t\xc3\xa9 " + std::string(3000, 'e')) +
                         profile_chunk("a profile", profile) + png_chunk("gAMA", std::string("\0\0\xb1\x8f", 4)) +
                         png_chunk("pHYs", std::string(9, '\1')) + png_chunk("prVt", "private, safe to copy");
@@ -37,7 +38,8 @@ std::string with_ancillary_chunks(const std::string &file)
 // compressed text that is no zlib stream, a profile that inflates to junk.
 std::string with_malformed_ancillary_chunks(const std::string &file)
 {
-    std::string malformed = png_chunk("gAMA", "") + png_chunk("tEXt", "") + png_chunk("zTXt", std::string("k\0\0not zlib", 11)) +
+    std::string malformed = png_chunk("gAMA", "") + png_chunk("tEXt", "") +
+                            png_chunk("zTXt", std::string("k\0\0not zlib", 11)) +
                             png_chunk("iCCP", std::string("p\0\0", 3) + deflated("no profile")) +
                             png_chunk("sRGB", "\7\7") + png_chunk("tIME", "x");
     return insert_before(file, "IDAT", malformed);
@@ -67,8 +69,8 @@ std::string with_idat_split(const std::string &file, size_t size)
 std::vector<CorpusPicture> write_colour_corpus(const std::string &dir)
 {
     const std::pair<int, std::vector<int>> kinds[] = {
-        {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}},  {PNG_COLOR_TYPE_RGB, {8, 16}},
-        {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}}, {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
+        {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}}, {PNG_COLOR_TYPE_RGB, {8, 16}},
+        {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},  {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
         {PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}},
     };
     std::vector<CorpusPicture> corpus;
@@ -105,9 +107,9 @@ std::vector<CorpusPicture> write_colour_corpus(const std::string &dir)
         {"_malformed_ancillary", with_malformed_ancillary_chunks},
         {"_idat_in_7_byte_chunks", [](const std::string &file) { return with_idat_split(file, 7); }},
     };
-    for (const PngPicture &picture : {picture_of(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 12, 5),
-                                      picture_of(PNG_COLOR_TYPE_PALETTE, 2, true, 9, 9),
-                                      picture_of(PNG_COLOR_TYPE_RGB, 16, true, 7, 6)}) {
+    for (const PngPicture &picture :
+         {picture_of(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 12, 5),
+          picture_of(PNG_COLOR_TYPE_PALETTE, 2, true, 9, 9), picture_of(PNG_COLOR_TYPE_RGB, 16, true, 7, 6)}) {
         std::string plain = dir + "/" + name_of(picture) + "_plain.png";
         write_png(plain, picture);
         for (const auto &wrap : wraps) {
@@ -149,10 +151,7 @@ std::string data_of(const std::string &file, const char *type)
 }
 
 // Every chunk of the file from the first of `type` on.
-std::string from(const std::string &file, const char *type)
-{
-    return file.substr(file.find(type) - 4);
-}
+std::string from(const std::string &file, const char *type) { return file.substr(file.find(type) - 4); }
 
 } // namespace
 
@@ -201,13 +200,15 @@ std::vector<std::string> write_damaged_corpus(const std::string &dir)
         {"pixel_data_missing", good.substr(0, header_end) + png_chunk("IEND", "")},
         {"unknown_critical_chunk", insert_before(good, "IDAT", png_chunk("CrIT", "must be understood"))},
         {"chunk_type_not_letters", insert_before(good, "IDAT", png_chunk("tE#t", "x"))},
-        {"chunk_length_beyond_31_bits", good.substr(0, header_end) + std::string("\xff\xff\xff\xf0tEXt", 8) + "x"},
+        {"chunk_length_beyond_31_bits",
+         good.substr(0, header_end) + std::string("\xff\xff\xff\xf0tEXt", 8) + "x"},
         {"palette_missing", indexed.substr(0, header_end) + from(indexed, "IDAT")},
         {"palette_of_no_colours", with_data(indexed, "PLTE", "")},
         {"palette_not_whole_colours", with_data(indexed, "PLTE", std::string(10, '\1'))},
         {"palette_after_pixel_data", indexed.substr(0, header_end) + png_chunk("IDAT", data_of(indexed, "IDAT")) +
                                          png_chunk("PLTE", data_of(indexed, "PLTE")) + png_chunk("IEND", "")},
-        {"transparency_longer_than_palette", insert_before(indexed, "IDAT", png_chunk("tRNS", std::string(17, '\1')))},
+        {"transparency_longer_than_palette",
+         insert_before(indexed, "IDAT", png_chunk("tRNS", std::string(17, '\1')))},
     };
     std::vector<std::string> paths;
     for (const auto &file : files) {

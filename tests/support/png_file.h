@@ -7,7 +7,7 @@
 
 struct PngFile {
     int width = 0, height = 0;
-    int colour_type = 0;          // as the PNG header numbers it: 2 RGB, 3 indexed, 6 RGBA …
+    int colour_type = 0; // as the PNG header numbers it: 2 RGB, 3 indexed, 6 RGBA …
     int bit_depth = 0;
     std::vector<uint32_t> pixels; // 0xAARRGGBB, alpha 0xff where the file has none
 };

@@ -118,4 +118,7 @@ ProgramEnd wait_program(pid_t pid, const ProgramRun &run, int seconds)
     return end;
 }
 
-ProgramEnd run_program(const ProgramRun &run, int seconds) { return wait_program(start_program(run), run, seconds); }
+ProgramEnd run_program(const ProgramRun &run, int seconds)
+{
+    return wait_program(start_program(run), run, seconds);
+}

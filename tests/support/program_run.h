@@ -20,11 +20,11 @@ struct ProgramRun {
 };
 
 struct ProgramEnd {
-    bool exited = false; // false: ended by a signal (or still running, killed)
-    int status = -1;     // the exit status, or the signal
+    bool exited = false;  // false: ended by a signal (or still running, killed)
+    int status = -1;      // the exit status, or the signal
     long max_rss_kib = 0; // its peak resident memory, when measured
-    std::string output;  // all it wrote on stdout (unless sent elsewhere)
-    std::string errors;  // all it wrote on stderr (unless sent elsewhere)
+    std::string output;   // all it wrote on stdout (unless sent elsewhere)
+    std::string errors;   // all it wrote on stderr (unless sent elsewhere)
 };
 
 // Starts the program as described.

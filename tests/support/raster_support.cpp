@@ -39,8 +39,7 @@ std::vector<int64_t> changed_bytes(const unsigned char *bytes, size_t count, uns
     return changed(bytes, count, background);
 }
 
-std::vector<int64_t> reference_line_words(int x1_in, int y1_in, int x2_in, int y2_in,
-                                          std::optional<float> delta)
+std::vector<int64_t> reference_line_words(int x1_in, int y1_in, int x2_in, int y2_in, std::optional<float> delta)
 {
     int64_t x1 = x1_in, y1 = y1_in, x2 = x2_in, y2 = y2_in;
     std::vector<int64_t> words;

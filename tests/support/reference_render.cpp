@@ -10,7 +10,7 @@ typedef __int128 wide;
 bool project(double edge, float offset, float zoom, int64_t &screen)
 {
     double value = (static_cast<double>(offset) + edge) * static_cast<double>(zoom);
-    if (!std::isfinite(value) || std::fabs(value) >= 4611686018427387904.0)   // 2^62
+    if (!std::isfinite(value) || std::fabs(value) >= 4611686018427387904.0) // 2^62
         return false;
     screen = static_cast<int64_t>(std::trunc(value));
     return true;

@@ -18,7 +18,7 @@ inline constexpr int frame_words = 320 * 200;
 typedef std::vector<uint32_t> Frame;
 
 inline std::unique_ptr<shmil> record_of(double x1, double y1, double x2, double y2,
-                                 const std::function<uint32_t(int column, int row)> &word)
+                                        const std::function<uint32_t(int column, int row)> &word)
 {
     auto record = std::make_unique<shmil>();
     record->x1 = x1;
@@ -52,12 +52,18 @@ protected:
 inline std::string path_name(const testing::TestParamInfo<RenderPath> &info)
 {
     switch (info.param) {
-    case RenderPath::automatic: return "automatic";
-    case RenderPath::scalar: return "scalar";
-    case RenderPath::sse2: return "sse2";
-    case RenderPath::avx2: return "avx2";
-    case RenderPath::avx512: return "avx512";
-    case RenderPath::neon: return "neon";
+    case RenderPath::automatic:
+        return "automatic";
+    case RenderPath::scalar:
+        return "scalar";
+    case RenderPath::sse2:
+        return "sse2";
+    case RenderPath::avx2:
+        return "avx2";
+    case RenderPath::avx512:
+        return "avx512";
+    case RenderPath::neon:
+        return "neon";
     }
     return "unknown";
 }
@@ -70,8 +76,8 @@ inline void expect_same_frames(const Frame &got, const Frame &want, const std::s
 }
 
 // Runs a suite of Affimg tests on every path, named by the path.
-#define DORBO3_ON_EVERY_RENDER_PATH()                                                                     \
-    INSTANTIATE_TEST_SUITE_P(Paths, Affimg,                                                               \
-                             testing::Values(RenderPath::scalar, RenderPath::sse2, RenderPath::avx2,      \
-                                             RenderPath::avx512, RenderPath::neon),                       \
+#define DORBO3_ON_EVERY_RENDER_PATH()                                                                            \
+    INSTANTIATE_TEST_SUITE_P(Paths, Affimg,                                                                      \
+                             testing::Values(RenderPath::scalar, RenderPath::sse2, RenderPath::avx2,             \
+                                             RenderPath::avx512, RenderPath::neon),                              \
                              path_name)

@@ -35,8 +35,8 @@ public:
     void *lock() override;
     void unlock() override;
     void copy(BaseSurface &surface) override;
-    void load(const void *pixels, int width, int height, int pitch,
-              const Format &format, const Palette &palette) override;
+    void load(const void *pixels, int width, int height, int pitch, const Format &format,
+              const Palette &palette) override;
     void palette(const Palette &palette) override;
     const Palette &palette() const override;
     int width() const override;

@@ -19,8 +19,8 @@ public:
     virtual void copy(BaseSurface &surface) = 0;
     // Whole of the given picture onto the whole of this surface, converted
     // into this surface's format and stretched (nearest) where sizes differ.
-    virtual void load(const void *pixels, int width, int height, int pitch,
-                      const Format &format, const Palette &palette) = 0;
+    virtual void load(const void *pixels, int width, int height, int pitch, const Format &format,
+                      const Palette &palette) = 0;
 
     virtual void palette(const Palette &palette) = 0;
     virtual const Palette &palette() const = 0;
@@ -48,8 +48,8 @@ public:
     void *lock() override;
     void unlock() override;
     void copy(BaseSurface &surface) override;
-    void load(const void *pixels, int width, int height, int pitch,
-              const Format &format, const Palette &palette) override;
+    void load(const void *pixels, int width, int height, int pitch, const Format &format,
+              const Palette &palette) override;
     void palette(const Palette &palette) override;
     const Palette &palette() const override;
     int width() const override { return width_; }
