@@ -42,7 +42,7 @@ echo "-- a server at its client limit"
 start_xvfb 640x480x24 -maxclients 64
 "$xlib_python" "$(dirname "$0")/xlib_tool.py" fill-clients >"$work/filler" 2>&1 &
 filler=$!
-for i in $(seq 100); do
+for _ in $(seq 100); do
     grep -q '^full$' "$work/filler" && break
     sleep 0.1
 done

@@ -18,6 +18,7 @@ mkdir -p "$work/held" "$work/empty"
 # Standard error a pipe whose reader is gone: writing to it fails with EPIPE
 # (and raises SIGPIPE) at once, with no race against a reader closing.
 mkfifo "$work/pipe"
+# shellcheck disable=SC2094 # a reader and a writer of one FIFO, on purpose
 exec 3<>"$work/pipe" 4>"$work/pipe"
 exec 3<&-
 

@@ -114,7 +114,7 @@ kill -KILL "$pid"
 "$frames" 320 200 >"$work/out2" 2>"$work/err2" &
 second=$!
 # Refused while the watcher still holds the mode, or on once it is back.
-for i in $(seq 100); do
+for _ in $(seq 100); do
     kill -0 "$second" 2>/dev/null || break
     [ "$("$probe" mode)" = 320x200 ] && [ -n "$(xdotool search --name '^Plinket & Dorbo$')" ] && break
     sleep 0.1

@@ -1,3 +1,6 @@
+# shellcheck shell=bash
+# Uses lib.sh's work and helpers.
+# shellcheck disable=SC2154
 # Sourced by the native Wayland scripts after lib.sh: headless compositors
 # of their own, none of which starts Xwayland, and the program run on them
 # as a Wayland client only (DISPLAY unset).
@@ -12,6 +15,7 @@ stop_compositors() {
     compositor_pids=()
 }
 # lib.sh's own cleanup still runs after.
+# shellcheck disable=SC2064 # the handler in place now is kept, and ours runs first
 trap "stop_compositors; $(trap -p EXIT | sed "s/^trap -- '\(.*\)' EXIT$/\1/")" EXIT
 
 unset DISPLAY WAYLAND_DISPLAY
@@ -95,12 +99,12 @@ screenshot() {
 # shows one of the frames at FACTOR (find_picture), for a few seconds: the
 # compositor shows a frame only at its next repaint. Prints what it found.
 find_until() {
-    local flags=() i
+    local flags=()
     if [ "$1" = --black-around ]; then
         flags=(--black-around)
         shift
     fi
-    for i in $(seq 20); do
+    for _ in $(seq 20); do
         if screenshot "$work/shot.png" &&
             "$helpers/find_picture" "${flags[@]}" "$work/shot.png" "$@" 2>"$work/find"; then
             return 0

@@ -36,6 +36,7 @@ window_checks() {
     local size
     for size in "701 503 30 51 640 400" "1001 601 20 0 960 600" "333 211 6 5 320 200" \
                 "1283 1001 1 100 1280 800" "200 200 0 37 200 125"; do
+        # shellcheck disable=SC2086 # six numbers, split on purpose
         set -- $size
         xdotool windowsize "$W" "$1" "$2"
         check_until "$W" "$frame" "$3" "$4" "$5" "$6" ||

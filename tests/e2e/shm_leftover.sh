@@ -44,7 +44,7 @@ for try in $(seq 12); do
     wait "$storm" 2>/dev/null
     [ -n "$held" ] || fail "try $try: the frozen server caught the program holding no segment: nothing tested"
     [ -z "$unmarked" ] || fail "try $try: segments $unmarked not marked for removal while the server froze"
-    for i in $(seq 50); do
+    for _ in $(seq 50); do
         [ -z "$(segments "$pid")" ] && break
         sleep 0.1
     done

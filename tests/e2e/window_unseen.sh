@@ -12,7 +12,7 @@ start_xvfb 1024x768x24
 # Not through xlib_tool(): its PID must be the stand-in's own, to stop it.
 "$xlib_python" "$(dirname "$0")/xlib_tool.py" hold-maps >"$work/wm" 2>&1 &
 wm=$!
-for i in $(seq 50); do
+for _ in $(seq 50); do
     grep -q '^ready$' "$work/wm" && break
     sleep 0.1
 done
