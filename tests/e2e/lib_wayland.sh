@@ -71,8 +71,8 @@ start_sway() {
     compositor_pid=$!
     compositor_pids+=("$compositor_pid")
     # sway names its socket itself, in its own runtime folder.
-    local i socket=""
-    for i in $(seq 100); do
+    local socket=""
+    for _ in $(seq 100); do
         SWAYSOCK="$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -n 1)"
         socket="$(cd "$XDG_RUNTIME_DIR" && ls wayland-? 2>/dev/null | head -n 1)"
         [ -n "$socket" ] && [ -n "$SWAYSOCK" ] && break
