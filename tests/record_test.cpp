@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "png_corpus.h"
 #include "png_file.h"
 #include "png_fixture.h"
 #include "program_run.h"
@@ -232,7 +233,13 @@ TEST_F(Record, AFolderBeingRecordedIntoRefusesASecondRun)
     first.stderr_path = run.dir + "/first.err";
     second.stderr_path = run.dir + "/second.err";
     pid_t one = start_program(first), two = start_program(second);
-    ProgramEnd ends[] = {wait_program(one, first, 300), wait_program(two, second, 300)};
+    // Each run's standard error goes to a file of its own, read here.
+    const auto ended = [](pid_t pid, const ProgramRun &which, int seconds) {
+        ProgramEnd end = wait_program(pid, which, seconds);
+        end.errors = read_bytes(which.stderr_path);
+        return end;
+    };
+    ProgramEnd ends[] = {ended(one, first, 300), ended(two, second, 300)};
     ASSERT_TRUE(ends[0].exited && ends[1].exited) << ends[0].errors << ends[1].errors;
     int recorded = ends[0].status == 0 ? 0 : 1;
     EXPECT_EQ(ends[recorded].status, 0) << ends[recorded].errors;
@@ -244,12 +251,12 @@ TEST_F(Record, AFolderBeingRecordedIntoRefusesASecondRun)
     fs::remove_all(frames);
     pid_t killed = start_program(first);
     ASSERT_TRUE(frame_comes(killed, frames, 1)) << "the run ended before its first frame";
-    ProgramEnd refused = wait_program(start_program(second), second, 120);
+    ProgramEnd refused = ended(start_program(second), second, 120);
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.errors, taken);
     kill(killed, SIGKILL);
     wait_program(killed, first, 120);
-    refused = wait_program(start_program(second), second, 120);
+    refused = ended(start_program(second), second, 120);
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.errors, holds);
 }
