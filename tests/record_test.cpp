@@ -35,47 +35,20 @@ std::string frame_name(int n)
     return name;
 }
 
-// Every file in the folder is a frame, they run 1, 2, … without a gap, and
-// each is a whole 320 × 200 picture. Returns how many there are.
-int whole_frames(const std::string &folder)
-{
-    const int count = static_cast<int>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
-    for (int n = 1; n <= count; n++) {
-        std::string path = folder + "/" + frame_name(n);
-        if (!fs::exists(path)) {
-            ADD_FAILURE() << folder << " holds " << count << " files, but no " << frame_name(n);
-            return n - 1;
-        }
-        try {
-            PngFile frame = read_png(path);
-            EXPECT_EQ(frame.width, 320) << path;
-            EXPECT_EQ(frame.height, 200) << path;
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << path << " is not a whole PNG: " << error.what();
-        }
-    }
-    return count;
-}
-
 bool is_frame_name(const std::string &name)
 {
     static const std::regex frame(R"([0-9]{6}\.png)");
     return std::regex_match(name, frame);
 }
 
-// The files under a frame's name (000001.png, …) run 1, 2, … without a gap
-// and each is a whole 320 × 200 picture; other files, such as what a run
-// killed outright left under a temporary name, are not looked at. Returns
-// how many there are.
-int whole_frames_by_name(const std::string &folder)
+// The `count` frames run 1, 2, … without a gap and each is a whole 320 × 200
+// picture. Returns how many there are, up to the first missing one.
+int check_frames(const std::string &folder, int count, const char *what)
 {
-    int count = 0;
-    for (const fs::directory_entry &entry : fs::directory_iterator(folder))
-        count += is_frame_name(entry.path().filename().string());
     for (int n = 1; n <= count; n++) {
         std::string path = folder + "/" + frame_name(n);
         if (!fs::exists(path)) {
-            ADD_FAILURE() << folder << " holds " << count << " frame files, but no " << frame_name(n);
+            ADD_FAILURE() << folder << " holds " << count << " " << what << ", but no " << frame_name(n);
             return n - 1;
         }
         try {
@@ -87,6 +60,25 @@ int whole_frames_by_name(const std::string &folder)
         }
     }
     return count;
+}
+
+// Every file in the folder is a frame, and they are whole and without a gap.
+int whole_frames(const std::string &folder)
+{
+    return check_frames(folder,
+                        static_cast<int>(std::distance(fs::directory_iterator(folder), fs::directory_iterator())),
+                        "files");
+}
+
+// The files under a frame's name (000001.png, …) are whole and without a
+// gap; other files, such as what a run killed outright left under a
+// temporary name, are not looked at.
+int whole_frames_by_name(const std::string &folder)
+{
+    int count = 0;
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+        count += is_frame_name(entry.path().filename().string());
+    return check_frames(folder, count, "frame files");
 }
 
 class Record : public ::testing::Test {
