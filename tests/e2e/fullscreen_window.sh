@@ -9,15 +9,6 @@ source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool xwininfo xprop
 need_xlib_python
 
-# expect_geometry MODE X Y WIDTH HEIGHT: where the window is on the screen.
-expect_geometry() {
-    local info
-    info="$(xwininfo -id "$W")"
-    for line in "Absolute upper-left X:  $2" "Absolute upper-left Y:  $3" "Width: $4" "Height: $5"; do
-        grep -q "$line$" <<<"$info" || fail "$1: not '$line': $info"
-    done
-}
-
 pointer_x=100
 # expect_pointer_hidden MODE: the pointer over the window shows nothing.
 expect_pointer_hidden() {

@@ -163,6 +163,15 @@ end_by_key() {
     [ ! -s "$work/err" ] || fail "$1: stderr: $(cat "$work/err")"
 }
 
+# expect_geometry MODE X Y WIDTH HEIGHT: where the window is on the screen.
+expect_geometry() {
+    local info
+    info="$(xwininfo -id "$W")"
+    for line in "Absolute upper-left X:  $2" "Absolute upper-left Y:  $3" "Width: $4" "Height: $5"; do
+        grep -q "$line$" <<<"$info" || fail "$1: not '$line': $info"
+    done
+}
+
 # wait_for_file PATH: waits up to 10 s for PATH to exist.
 wait_for_file() {
     for _ in $(seq 100); do

@@ -7,20 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool xwininfo xrandr
 
-# expect_geometry MODE X Y WIDTH HEIGHT: where the window is on the screen.
-expect_geometry() {
-    local info
-    info="$(xwininfo -id "$W")"
-    for line in "Absolute upper-left X:  $2" "Absolute upper-left Y:  $3" "Width: $4" "Height: $5"; do
-        grep -q "$line$" <<<"$info" || fail "$1: not '$line': $info"
-    done
-}
-
-end_by_key() {
-    xdotool windowfocus --sync "$W" key a
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "$1: exit status $status: $(cat "$work/err")"
-}
 
 start_xvfb 1920x2160x24
 xrandr --setmonitor top 1920/508x1080/286+0+0 none || fail "xrandr cannot set the top monitor"
