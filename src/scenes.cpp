@@ -26,11 +26,13 @@ const shmil Assets::*const figure[] = {&Assets::corps, &Assets::tete, &Assets::h
                                        &Assets::pup1,  &Assets::pup2, &Assets::plinket};
 
 // Unlocks `surface` if an error leaves the scene while it is locked, so that
-// the error, not the lock, is what ends the program.
+// the error, not the lock, is what ends the program. While `locked` holds,
+// the surface is locked and unlock() has nothing to refuse, so the
+// destructor never throws.
 struct LockGuard {
     Surface &surface;
     bool locked = true;
-    ~LockGuard() noexcept(false)
+    ~LockGuard()
     {
         if (locked)
             surface.unlock();
