@@ -57,8 +57,15 @@ dpkg-deb -x "$deb" "$work/root"
 files_under "$work/root" >"$work/got"
 diff "$work/want" "$work/got" >&2 || fail "the package's files differ from the list (< wanted, > packaged)"
 # Nothing in it names the build or staging folders: the launcher and the
-# manual page are made for /usr, not for where cpack staged them.
-if grep -rlF -e "$build" -e _CPack_Packages "$work/root" ||
+# manual page are made for /usr, not for where cpack staged them. A
+# sanitized build's program is the exception: its sanitizer keeps the path
+# of every source it instruments, the protocol code generated in the build
+# folder among them, to name them in its reports.
+searched=("$work/root")
+if grep -qx 'DORBO3_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+    mapfile -t searched < <(find "$work/root" -type f ! -path "$work/root/usr/libexec/dorbo3/dorbo3")
+fi
+if grep -rlF -e "$build" -e _CPack_Packages "${searched[@]}" ||
     zcat "$work/root/usr/share/man/man6/dorbo3.6.gz" | grep -F -e "$build" -e _CPack_Packages; then
     fail "the package names the build folder"
 fi
