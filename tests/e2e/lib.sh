@@ -144,6 +144,20 @@ start_run() {
     wait_for_file "$work/rec/000001.png" || fail "$1: no frame recorded"
 }
 
+# start_moving_run MODE SCALE: five frames, each shifted one more column,
+# shown in a window at SCALE and recorded, and then the run waits for a key.
+# Sets pid, W and frame: the fifth frame, the one the window must show.
+start_moving_run() {
+    rm -rf "$work/rec"
+    PTC_OPTIONS="scale $2;record $work/rec" "$helpers/present_frames" --frames 5 --moving --wait \
+        >"$work/out" 2>"$work/err" &
+    pid=$!
+    W="$(find_window)" || fail "$1: no window"
+    wait_for_file "$work/rec/000005.png" || fail "$1: no fifth frame recorded"
+    frame="$work/rec/000005.png"
+    cmp -s "$work/rec/000004.png" "$frame" && fail "$1: the frames do not differ"
+}
+
 # end_by_key MODE [focus|window|none]: a key ends the run $pid, whose window
 # is $W, with status 0, saying so on stdout ($work/out) and nothing on
 # stderr ($work/err). The key goes to the window after giving it the focus

@@ -14,15 +14,8 @@ need_xlib_python
 # program must hold (2 with the server scaling, 0 without).
 window_checks() {
     local mode="$1" scale="$2" pictures="$3"
-    rm -rf "$work/rec"
-    PTC_OPTIONS="scale $scale;record $work/rec" "$helpers/present_frames" --frames 5 --moving --wait \
-        >"$work/out" 2>"$work/err" &
-    local pid=$!
-    local W
-    W="$(find_window)" || fail "$mode: no window"
-    wait_for_file "$work/rec/000005.png" || fail "$mode: no fifth frame recorded"
-    local frame="$work/rec/000005.png"
-    cmp -s "$work/rec/000004.png" "$frame" && fail "$mode: the frames do not differ"
+    local pid W frame
+    start_moving_run "$mode" "$scale"
     local held
     held="$(xlib_tool pictures "$W")" || fail "$mode: cannot count the program's pictures"
     [ "$held" = "$pictures" ] || fail "$mode: the program holds $held RENDER pictures, not $pictures"

@@ -15,15 +15,8 @@ need Xvfb xdotool
 last_frame_shown() {
     local mode="$1" scale="${2:-1}"
     local width=$((320 * scale)) height=$((200 * scale))
-    rm -rf "$work/rec"
-    PTC_OPTIONS="scale $scale;record $work/rec" "$helpers/present_frames" --frames 5 --moving --wait \
-        >"$work/out" 2>"$work/err" &
-    local pid=$!
-    local W
-    W="$(find_window)" || fail "$mode: no window"
-    wait_for_file "$work/rec/000005.png" || fail "$mode: no fifth frame recorded"
-    local frame="$work/rec/000005.png"
-    cmp -s "$work/rec/000004.png" "$frame" && fail "$mode: the frames do not differ"
+    local pid W frame
+    start_moving_run "$mode" "$scale"
 
     check_until "$W" "$frame" || fail "$mode: the window is not the last frame"
     xdotool windowunmap --sync "$W"
