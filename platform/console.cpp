@@ -14,6 +14,7 @@
 #include "pages.h"
 #include "picture_pitch.h"
 #include "pixels/convert.h"
+#include "pixels/rows.h"
 #include "recorder.h"
 
 struct Console::State {
@@ -31,6 +32,9 @@ struct Console::State {
     // into a frame acquired afresh.
     bool writable = false;
     bool locked = false;
+    // Written through lock() since it was lent: its pixels may lack the
+    // frame's padding bits, which update() then sets.
+    bool written_by_hand = false;
     std::unique_ptr<uint8_t[]> own; // the frame's memory when headless
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<Pacer> pacer;               // null when frames go out unpaced
@@ -75,6 +79,7 @@ void Console::open(const char *title, int width, int height, const Format &forma
     state->frame = Frame();
     state->writable = false;
     state->locked = false;
+    state->written_by_hand = false;
     state->own = std::move(own);
     state->interrupts = std::move(interrupts);
     state->output = std::move(output);
@@ -150,6 +155,9 @@ void Console::update()
     // a frame of its own, as an output is never handed the same frame twice.
     take_writable_frame(true);
     const Frame frame = s.frame;
+    if (frame.padding && s.written_by_hand)
+        set_pixel_bits(frame.pixels, frame.pitch, s.width, s.height, frame.padding);
+    s.written_by_hand = false;
     if (s.pacer)
         s.pacer->wait();
     if (s.recorder)
@@ -191,6 +199,7 @@ void *Console::lock()
     // Whoever locks may change only some pixels: the rest come along.
     take_writable_frame(true);
     s.locked = true;
+    s.written_by_hand = true;
     return s.frame.pixels;
 }
 
@@ -221,15 +230,25 @@ void Console::load(const void *pixels, int width, int height, int pitch, const F
         // The whole picture is new, so nothing of the old one comes along.
         take_writable_frame(false);
         const Frame &frame = s.frame;
+        // The usual frame, a picture of the console's own size and format,
+        // takes the padding bits on its way in; any other gets them after.
+        const bool as_it_is =
+            pixels && format == s.format && format.bits() == 32 && width == s.width && height == s.height;
         try {
-            convert_picture(pixels, width, height, pitch, format, palette, frame.pixels, s.width, s.height,
-                            frame.pitch, s.format);
+            if (frame.padding && as_it_is)
+                copy_pixels_setting(pixels, pitch, frame.pixels, frame.pitch, s.width, s.height, frame.padding);
+            else
+                convert_picture(pixels, width, height, pitch, format, palette, frame.pixels, s.width, s.height,
+                                frame.pitch, s.format);
         } catch (const Error &) {
             // A refused conversion wrote nothing: the picture stays as it was.
             if (!had_frame && before.pixels && before.buffer != frame.buffer)
                 copy_rows(before, frame, s.width * s.format.bytes(), s.height);
             throw;
         }
+        if (frame.padding && !as_it_is)
+            set_pixel_bits(frame.pixels, frame.pitch, s.width, s.height, frame.padding);
+        s.written_by_hand = false;
     } catch (const Error &error) {
         throw Error("Could not load console", error);
     }

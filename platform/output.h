@@ -12,6 +12,10 @@ struct Frame {
     void *pixels = nullptr; // pixel (0, 0) of a picture of the output's size and format
     int pitch = 0;          // bytes from one row to the next, at least width × bytes
     int buffer = -1;        // which of the output's buffers: its own token, handed back as it is
+    // Bits every pixel must have set when the frame is presented, in a
+    // 32-bit format whose channels leave them free: XRGB8888's padding
+    // byte, which some compositors read as alpha. 0 where nothing is asked.
+    uint32_t padding = 0;
 };
 
 // Where the console's frames go: a window, the whole screen, or a
@@ -24,8 +28,8 @@ struct Frame {
 //    holds is whatever was last written into that buffer, and before anything
 //    was, all 0. The same `buffer` is always the same memory, which lasts as
 //    long as the output; an output with one buffer lends it every time.
-//  - The console writes the picture and hands the frame back to present(),
-//    which shows it. From then on the display may go on reading it, and the
+//  - The console writes the picture, every pixel with the frame's `padding`
+//    bits set, and hands the frame back to present(), which shows it. From then on the display may go on reading it, and the
 //    console writes it again only once a later acquire() lends it again.
 //  - At most one frame is out at a time: every acquire() is followed by the
 //    present() of that frame before the next acquire(). The console never

@@ -29,6 +29,48 @@ void copy_rows(const void *from, int from_pitch, void *to, int to_pitch, size_t 
                      row_bytes);
 }
 
+namespace {
+
+// Two pixels at a time through 8-byte words, which the compiler widens
+// further; the rows may start anywhere.
+void set_row(uint8_t *out, const uint8_t *in, int width, uint32_t bits)
+{
+    const uint64_t pair_bits = uint64_t(bits) << 32 | bits;
+    int pairs = width / 2;
+    for (int i = 0; i < pairs; i++) {
+        uint64_t pair;
+        std::memcpy(&pair, in + i * 8, 8);
+        pair |= pair_bits;
+        std::memcpy(out + i * 8, &pair, 8);
+    }
+    if (width % 2) {
+        uint32_t last;
+        std::memcpy(&last, in + pairs * 8, 4);
+        last |= bits;
+        std::memcpy(out + pairs * 8, &last, 4);
+    }
+}
+
+} // namespace
+
+void set_pixel_bits(void *pixels, int pitch, int width, int height, uint32_t bits)
+{
+    auto *rows = static_cast<uint8_t *>(pixels);
+    for (int y = 0; y < height; y++) {
+        uint8_t *row = rows + static_cast<size_t>(y) * pitch;
+        set_row(row, row, width, bits);
+    }
+}
+
+void copy_pixels_setting(const void *from, int from_pitch, void *to, int to_pitch, int width, int height,
+                         uint32_t bits)
+{
+    const auto *in = static_cast<const uint8_t *>(from);
+    auto *out = static_cast<uint8_t *>(to);
+    for (int y = 0; y < height; y++)
+        set_row(out + static_cast<size_t>(y) * to_pitch, in + static_cast<size_t>(y) * from_pitch, width, bits);
+}
+
 StagedRows rows_to_read(const void *pixels, int pitch, int width, int height, int bytes)
 {
     StagedRows rows;

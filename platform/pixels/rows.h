@@ -34,6 +34,15 @@ struct AlignedRows {
 // where both are gapless.
 void copy_rows(const void *from, int from_pitch, void *to, int to_pitch, size_t row_bytes, int rows);
 
+// `bits` set in every 32-bit pixel of a picture of width × height, such as
+// the padding byte a compositor reads as alpha.
+void set_pixel_bits(void *pixels, int pitch, int width, int height, uint32_t bits);
+
+// copy_rows for 32-bit pixels that sets `bits` in each on the way: one pass
+// over the picture where the copy and set_pixel_bits would take two.
+void copy_pixels_setting(const void *from, int from_pitch, void *to, int to_pitch, int width, int height,
+                         uint32_t bits);
+
 // A picture as pixman takes it: the picture itself where its rows are
 // word-aligned, otherwise an aligned copy that stands in for it. Throws
 // conversion_failure when there is no memory for the copy.

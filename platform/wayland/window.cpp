@@ -12,6 +12,7 @@
 
 #include "fractional-scale-v1-client.h"
 #include "pixels/pixman_format.h"
+#include "pixels/rows.h"
 #include "pixels/scale.h"
 #include "platform/error.h"
 #include "viewporter-client.h"
@@ -115,25 +116,6 @@ bool same_layout(const DeviceLayout &a, const DeviceLayout &b)
     return a.buffer_width == b.buffer_width && a.buffer_height == b.buffer_height &&
            a.buffer_scale == b.buffer_scale && a.viewport == b.viewport && a.factor == b.factor && a.x == b.x &&
            a.y == b.y;
-}
-
-// Every pixel of a rectangle opaque, whatever its padding byte held: two
-// pixels at a time, which the compiler widens further.
-void make_opaque(void *pixels, int pitch, int x, int y, int width, int height)
-{
-    constexpr uint64_t opaque = 0xff000000ff000000u;
-    for (int row = 0; row < height; row++) {
-        char *start = static_cast<char *>(pixels) + static_cast<size_t>(pitch) * (y + row) + x * 4;
-        int pairs = width / 2;
-        uint64_t pair;
-        for (int i = 0; i < pairs; i++) {
-            std::memcpy(&pair, start + i * 8, 8);
-            pair |= opaque;
-            std::memcpy(start + i * 8, &pair, 8);
-        }
-        if (width % 2)
-            reinterpret_cast<uint32_t *>(start)[width - 1] |= black;
-    }
 }
 
 } // namespace
@@ -353,12 +335,19 @@ void WaylandWindow::attach(ShmBuffer &buffer, const DeviceLayout &next)
     if (!same_layout(next, layout))
         layout_id++;
     layout = next;
-    wl_surface_set_buffer_scale(surface, layout.buffer_scale);
-    if (viewport) {
-        if (layout.viewport)
-            wp_viewport_set_destination(viewport, logical_width, logical_height);
-        else
-            wp_viewport_set_destination(viewport, -1, -1);
+    // Surface state lasts from commit to commit: sent again only when it
+    // changes, so a frame costs the compositor no more than its buffer.
+    if (sent_buffer_scale != layout.buffer_scale) {
+        wl_surface_set_buffer_scale(surface, layout.buffer_scale);
+        sent_buffer_scale = layout.buffer_scale;
+    }
+    int destination_width = layout.viewport ? logical_width : -1;
+    int destination_height = layout.viewport ? logical_height : -1;
+    if (viewport &&
+        (sent_destination_width != destination_width || sent_destination_height != destination_height)) {
+        wp_viewport_set_destination(viewport, destination_width, destination_height);
+        sent_destination_width = destination_width;
+        sent_destination_height = destination_height;
     }
     wl_surface_attach(surface, buffer.buffer, 0, 0);
     wl_surface_damage_buffer(surface, 0, 0, buffer.width, buffer.height);
@@ -399,8 +388,9 @@ void WaylandWindow::show(int picture)
                   buffer.height, buffer.pitch, rgb32(), next.x, next.y, picture_width * next.factor,
                   picture_height * next.factor);
     if (!xrgb)
-        make_opaque(buffer.pixels, buffer.pitch, next.x, next.y, picture_width * next.factor,
-                    picture_height * next.factor);
+        set_pixel_bits(static_cast<uint8_t *>(buffer.pixels) + static_cast<size_t>(buffer.pitch) * next.y +
+                           next.x * 4,
+                       buffer.pitch, picture_width * next.factor, picture_height * next.factor, black);
     attach(buffer, next);
 }
 
@@ -429,7 +419,8 @@ void WaylandWindow::refresh()
 
 Frame WaylandWindow::acquire()
 {
-    wait(0);
+    // What the compositor sent was read at the end of the last present(), or
+    // of opening; the connection is read again only to wait for a release.
     refresh();
     if (!xrgb)
         return plain->frame();
@@ -440,6 +431,7 @@ Frame WaylandWindow::acquire()
     frame.pixels = (*pictures)[index].pixels;
     frame.pitch = (*pictures)[index].pitch;
     frame.buffer = index;
+    frame.padding = black;
     return frame;
 }
 
@@ -447,10 +439,6 @@ void WaylandWindow::present(const Frame &frame)
 {
     if (close_requested)
         end_by_close();
-    if (xrgb) {
-        ShmBuffer &picture = (*pictures)[frame.buffer];
-        make_opaque(picture.pixels, picture.pitch, 0, 0, picture_width, picture_height);
-    }
     last_picture = frame.buffer;
     show(frame.buffer);
     wait(0);

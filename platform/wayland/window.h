@@ -84,6 +84,10 @@ private:
     std::unique_ptr<ShmBuffers> device;      // window-sized buffers
     DeviceLayout layout;                     // of what was last attached
     long layout_id = 0;
+    // What the surface was last told: a new surface's buffer scale is 1 and
+    // its viewport has no destination.
+    int sent_buffer_scale = 1;
+    int sent_destination_width = -1, sent_destination_height = -1;
 
     const Options options;
     bool configured = false, fullscreen = false;
