@@ -451,10 +451,8 @@ bool WaylandWindow::key(bool may_wait)
     if (keys && keys->pressed)
         return true;
     wait(may_wait ? idle_wait_ms : 0);
-    // Between frames the next present() acts on a close request; in a wait
-    // for a key nothing else will.
-    if (close_requested && may_wait)
-        end_by_close();
+    // A close request is acted on by the next present(): in the wait for a
+    // key after the last frame, as in an X11 window, only a key ends the run.
     refresh();
     return keys && keys->pressed;
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The native Wayland window under sway's headless backend (run as nobody,
 # without Xwayland, DISPLAY unset for the program): a real key press from a
-# virtual keyboard, a close request, a window hidden on another workspace
+# virtual keyboard, a close request (during the frames, and not acted on in
+# the final wait), a window hidden on another workspace
 # mid-run, and an output scale changed under a window in its final wait.
 # sway's seat has no keyboard until wtype makes one, so every run up to the
 # key is one on a seat without a keyboard.
@@ -20,18 +21,24 @@ wait_pid "$pid" 10
 [ "$status" -eq 0 ] || fail "key: exit status $status: $(cat "$work/err")"
 grep -q "ended by key after 30 frames" "$work/out" || fail "key: the key did not end the wait: $(cat "$work/out")"
 
-# --- A close request (what the window manager's close sends) ends the
-# run with status 0, during the frames and during the final wait.
-for when in "run" "final wait"; do
-    args=()
-    [ "$when" = "final wait" ] && args=(--frames 10 --wait)
-    start_wayland_run "close in the $when" "display wayland" "${args[@]}"
-    [ "$when" = "final wait" ] && sleep 0.5
-    swaymsg '[app_id="^dorbo3$"] kill' >/dev/null || fail "close in the $when: swaymsg found no window"
-    wait_pid "$pid" 10
-    [ "$status" -eq 0 ] || fail "close in the $when: exit status $status: $(cat "$work/err")"
-    [ ! -s "$work/out" ] && [ ! -s "$work/err" ] || fail "close in the $when: it printed $(cat "$work/out" "$work/err")"
-done
+# --- A close request (what the window manager's close sends) ends the run
+# with status 0 while frames are presented. In the wait for a key after the
+# last frame, as in an X11 window, it is not acted on: the key still ends it.
+start_wayland_run "close in the run" "display wayland"
+swaymsg '[app_id="^dorbo3$"] kill' >/dev/null || fail "close in the run: swaymsg found no window"
+wait_pid "$pid" 10
+[ "$status" -eq 0 ] || fail "close in the run: exit status $status: $(cat "$work/err")"
+[ ! -s "$work/out" ] && [ ! -s "$work/err" ] || fail "close in the run: it printed $(cat "$work/out" "$work/err")"
+
+start_wayland_run "close in the final wait" "display wayland" --frames 10 --wait
+sleep 0.5
+swaymsg '[app_id="^dorbo3$"] kill' >/dev/null || fail "close in the final wait: swaymsg found no window"
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "close in the final wait: the run ended: $(cat "$work/out" "$work/err")"
+wtype -s 500 -k space
+wait_pid "$pid" 10
+[ "$status" -eq 0 ] || fail "close in the final wait: exit status $status: $(cat "$work/err")"
+grep -q "ended by key after 10 frames" "$work/out" || fail "close in the final wait: $(cat "$work/out")"
 
 # --- Hidden mid-run on another workspace, where sway sends no frame
 # callbacks: a paced run of 90 frames at 30 a second still ends, long
