@@ -7,7 +7,9 @@
 #  - the CPU that watching the whole demo costs, the program's and the X
 #    server's, over a paced run ("fps 60", the key counted after the last
 #    frame) with "scale auto" and "fullscreen" on screens of 1920×1080 and
-#    3840×2160 at depths 24 and 30, as a share of one core over the run.
+#    3840×2160 at depths 24 and 30, as a share of one core over the run;
+#    with RENDER, where the server enlarges the picture wherever it can, and
+#    without (Xvfb -extension RENDER), where the program always does.
 # Usage: bench/window_timing.sh [BUILD-DIR] [WAIT-SECONDS]
 root="$(cd "$(dirname "$0")/.." && pwd)"
 DORBO3_BUILD_DIR="$(cd "${1:-$root/build}" && pwd)"
@@ -47,20 +49,24 @@ cpu_seconds() {
 
 frames=948
 echo "a paced run of the demo ($frames frames at fps 60), CPU as a share of one core over the run:"
-for screen in 1920x1080 3840x2160; do
-    for depth in 24 30; do
-        start_xvfb "${screen}x$depth"
-        for options in "scale auto" fullscreen; do
-            server_before="$(cpu_seconds "$xvfb_pid")"
-            { time (cd "$root/data" && PTC_OPTIONS="fps 60;key $frames;$options" "$DORBO3_BUILD_DIR/dorbo3"); } \
-                2>"$work/time" >/dev/null
-            server_after="$(cpu_seconds "$xvfb_pid")"
-            read -r real user sys <"$work/time"
-            awk -v s="$screen" -v d="$depth" -v o="$options" -v r="$real" -v u="$user" -v y="$sys" \
-                -v b="$server_before" -v a="$server_after" 'BEGIN {
-                printf "  %-9s depth %s  %-10s  %5.1f s   program %5.1f %%   X server %5.1f %%\n",
-                    s, d, o, r, 100 * (u + y) / r, 100 * (a - b) / r }'
+for render in with without; do
+    for screen in 1920x1080 3840x2160; do
+        for depth in 24 30; do
+            arguments=()
+            [ "$render" = without ] && arguments=(-extension RENDER)
+            start_xvfb "${screen}x$depth" "${arguments[@]}"
+            for options in "scale auto" fullscreen; do
+                server_before="$(cpu_seconds "$xvfb_pid")"
+                { time (cd "$root/data" && PTC_OPTIONS="fps 60;key $frames;$options" "$DORBO3_BUILD_DIR/dorbo3"); } \
+                    2>"$work/time" >/dev/null
+                server_after="$(cpu_seconds "$xvfb_pid")"
+                read -r real user sys <"$work/time"
+                awk -v s="$screen" -v d="$depth" -v o="$options" -v r="$real" -v u="$user" -v y="$sys" \
+                    -v b="$server_before" -v a="$server_after" -v w="$render" 'BEGIN {
+                    printf "  %-9s depth %s  %-10s  %-7s RENDER  %5.1f s   program %5.1f %%   X server %5.1f %%\n",
+                        s, d, o, w, r, 100 * (u + y) / r, 100 * (a - b) / r }'
+            done
+            stop_xvfb
         done
-        stop_xvfb
     done
 done
