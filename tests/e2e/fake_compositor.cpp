@@ -88,10 +88,16 @@ struct Surface {
     bool configure_sent = false, acked = false, entered = false;
 };
 
-Surface &surface_of(wl_resource *resource) { return *static_cast<Surface *>(wl_resource_get_user_data(resource)); }
+Surface &surface_of(wl_resource *resource)
+{
+    return *static_cast<Surface *>(wl_resource_get_user_data(resource));
+}
 
 // Requests this compositor has nothing to do for.
-template <typename... Arguments> void ignore(Arguments...) {}
+template <typename... Arguments>
+void ignore(Arguments...)
+{
+}
 
 void destroy(wl_client *, wl_resource *resource) { wl_resource_destroy(resource); }
 
@@ -143,7 +149,8 @@ void record(const Surface &surface, wl_shm_buffer *buffer)
 
     std::string destination = "none";
     if (surface.destination_width > 0)
-        destination = std::to_string(surface.destination_width) + "x" + std::to_string(surface.destination_height);
+        destination =
+            std::to_string(surface.destination_width) + "x" + std::to_string(surface.destination_height);
     std::fprintf(commit_log, "buffer %dx%d %s scale %d destination %s\n", width, height,
                  format == WL_SHM_FORMAT_XRGB8888 ? "xrgb8888" : "argb8888", surface.scale, destination.c_str());
     std::fflush(commit_log);
@@ -186,7 +193,8 @@ void surface_frame(wl_client *client, wl_resource *resource, uint32_t id)
 void surface_set_buffer_scale(wl_client *, wl_resource *resource, int32_t scale)
 {
     if (scale < 1) {
-        wl_resource_post_error(resource, WL_SURFACE_ERROR_INVALID_SCALE, "buffer scale %d is not positive", scale);
+        wl_resource_post_error(resource, WL_SURFACE_ERROR_INVALID_SCALE, "buffer scale %d is not positive",
+                               scale);
         return;
     }
     surface_of(resource).pending_scale = scale;
@@ -221,7 +229,8 @@ void take_buffer(Surface &surface, wl_resource *resource)
                 wl_surface_send_enter(surface.resource, output);
         surface.entered = true;
         if (surface.fractional && settings.late_scale)
-            wp_fractional_scale_v1_send_preferred_scale(surface.fractional, static_cast<uint32_t>(settings.scale120));
+            wp_fractional_scale_v1_send_preferred_scale(surface.fractional,
+                                                        static_cast<uint32_t>(settings.scale120));
     }
 }
 
@@ -256,8 +265,18 @@ void surface_commit(wl_client *, wl_resource *resource)
 }
 
 const struct wl_surface_interface surface_implementation = {
-    destroy, surface_attach, ignore, surface_frame, ignore, ignore, surface_commit,
-    ignore,  surface_set_buffer_scale, ignore, ignore};
+    destroy,
+    surface_attach,
+    ignore, // damage
+    surface_frame,
+    ignore, // set_opaque_region
+    ignore, // set_input_region
+    surface_commit,
+    ignore, // set_buffer_transform
+    surface_set_buffer_scale,
+    ignore, // damage_buffer
+    ignore, // offset
+};
 
 void surface_gone(wl_resource *resource)
 {
@@ -321,8 +340,9 @@ void bind_output(wl_client *client, void *, uint32_t version, uint32_t id)
 
 void ack_configure(wl_client *, wl_resource *resource, uint32_t) { surface_of(resource).acked = true; }
 
-const struct xdg_toplevel_interface toplevel_implementation = {
-    destroy, ignore, ignore, ignore, ignore, ignore, ignore, ignore, ignore, ignore, ignore, ignore, ignore, ignore};
+const struct xdg_toplevel_interface toplevel_implementation = {destroy, ignore, ignore, ignore, ignore,
+                                                               ignore,  ignore, ignore, ignore, ignore,
+                                                               ignore,  ignore, ignore, ignore};
 
 void get_toplevel(wl_client *client, wl_resource *resource, uint32_t id)
 {
@@ -372,8 +392,8 @@ const struct zxdg_toplevel_decoration_v1_interface decoration_implementation = {
 
 void get_decoration(wl_client *client, wl_resource *resource, uint32_t id, wl_resource *)
 {
-    wl_resource *decoration = wl_resource_create(client, &zxdg_toplevel_decoration_v1_interface,
-                                                 wl_resource_get_version(resource), id);
+    wl_resource *decoration =
+        wl_resource_create(client, &zxdg_toplevel_decoration_v1_interface, wl_resource_get_version(resource), id);
     wl_resource_set_implementation(decoration, &decoration_implementation, nullptr, nullptr);
 }
 
@@ -431,7 +451,7 @@ void get_fractional_scale(wl_client *client, wl_resource *resource, uint32_t id,
 }
 
 const struct wp_fractional_scale_manager_v1_interface fractional_manager_implementation = {destroy,
-                                                                                         get_fractional_scale};
+                                                                                           get_fractional_scale};
 
 void bind_fractional_manager(wl_client *client, void *, uint32_t version, uint32_t id)
 {
@@ -469,8 +489,9 @@ bool parse_size(const char *text, int &width, int &height)
 
 [[noreturn]] void usage()
 {
-    std::fprintf(stderr, "usage: fake_compositor --socket NAME --record DIR [--output WxH@SCALE] [--scale120 N] "
-                         "[--late-scale] [--bounds WxH] [--size WxH] [--error-on-commit N] [--vanish-on-commit N]\n");
+    std::fprintf(stderr,
+                 "usage: fake_compositor --socket NAME --record DIR [--output WxH@SCALE] [--scale120 N] "
+                 "[--late-scale] [--bounds WxH] [--size WxH] [--error-on-commit N] [--vanish-on-commit N]\n");
     std::exit(2);
 }
 
