@@ -130,10 +130,16 @@ for commit in 1 2 20; do
     [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$name: more than one line: $(cat "$work/err")"
 done
 
-# --- The compositor gone mid-run: one line, status 1.
-start_fake vanish --vanish-on-commit 20
-run_demo vanish "display wayland;key 0"
-[ "$status" -eq 1 ] || fail "vanished: exit status $status, not 1: $(cat "$work/err")"
-[ "$(cat "$work/err")" = "error: lost the connection to the Wayland display" ] ||
-    fail "vanished: stderr is not the one line: $(cat "$work/err")"
+# --- The compositor gone while the window opens and mid-run: one line,
+# status 1.
+for commit in 1 20; do
+    name="gone at commit $commit"
+    start_fake "vanish$commit" --vanish-on-commit "$commit"
+    run_demo "vanish$commit" "display wayland;key 0"
+    [ "$status" -eq 1 ] || fail "$name: exit status $status, not 1: $(cat "$work/err")"
+    prefix=""
+    [ "$commit" -eq 1 ] && prefix="Cannot open Wayland display: "
+    [ "$(cat "$work/err")" = "error: ${prefix}lost the connection to the Wayland display" ] ||
+        fail "$name: stderr is not the one line: $(cat "$work/err")"
+done
 echo PASS
