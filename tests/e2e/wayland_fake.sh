@@ -4,7 +4,8 @@
 # a fractional scale, suggest toplevel bounds, or refuse a request. The
 # demo runs to its end by itself (key 0) while recording its frames; the
 # compositor records every buffer committed and keeps the last one, which
-# must be the last recorded frame at a whole factor, centred on black.
+# must be one of the last recorded frames at a whole factor, centred on
+# black.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_wayland.sh"
 
@@ -25,16 +26,16 @@ start_fake() {
     wait_for_file "$XDG_RUNTIME_DIR/$name" || fail "fake_compositor $* did not start: $(cat "$fake/out")"
 }
 
-# run_demo NAME OPTIONS: the demo on the compositor started last, DISPLAY
-# unset, recording into $work/rec-NAME ($rec); leaves its exit status in
-# $status, its output in $work/out and $work/err. A run that does not end
-# fails the test.
+# run_demo NAME OPTIONS [SECONDS]: the demo on the compositor started
+# last, DISPLAY unset, recording into $work/rec-NAME ($rec); leaves its exit
+# status in $status, its output in $work/out and $work/err. A run that does
+# not end within SECONDS (60) fails the test.
 run_demo() {
     rec="$work/rec-$1"
     (cd "$DORBO3_SOURCE_DIR/data" &&
         exec env -u DISPLAY PTC_OPTIONS="$2;record $rec" "$DORBO3" >"$work/out" 2>"$work/err") &
     pid=$!
-    wait_pid "$pid" 60
+    wait_pid "$pid" "${3:-60}"
 }
 
 # shown NAME OPTIONS BUFFER FACTOR X Y [FAKE-ARGS...]: a whole run of the
@@ -117,11 +118,12 @@ shown "auto, bounds 0x0" "scale auto" "buffer 1280x800 xrgb8888 scale 1 destinat
     --bounds 0x0 --output 1920x1080@1
 
 # --- A protocol error, while the window opens (the first commit), on its
-# first buffer and mid-run: one line naming it, status 1, at once.
+# first buffer and mid-run: one line naming it, status 1, at once (the
+# whole run, fifty frames, takes a second or two).
 for commit in 1 2 20; do
     name="protocol error on commit $commit"
     start_fake "error$commit" --error-on-commit "$commit"
-    run_demo "error$commit" "display wayland;key 0"
+    run_demo "error$commit" "display wayland;key 0" 10
     [ "$status" -eq 1 ] || fail "$name: exit status $status, not 1: $(cat "$work/err")"
     prefix=""
     [ "$commit" -eq 1 ] && prefix="Cannot open Wayland display: "
@@ -135,7 +137,7 @@ done
 for commit in 1 20; do
     name="gone at commit $commit"
     start_fake "vanish$commit" --vanish-on-commit "$commit"
-    run_demo "vanish$commit" "display wayland;key 0"
+    run_demo "vanish$commit" "display wayland;key 0" 10
     [ "$status" -eq 1 ] || fail "$name: exit status $status, not 1: $(cat "$work/err")"
     prefix=""
     [ "$commit" -eq 1 ] && prefix="Cannot open Wayland display: "
