@@ -175,14 +175,28 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
     // commits the surface itself when mapped).
     if (!frame)
         wl_surface_commit(surface);
-    while (!configured)
-        wait(release_wait_ms);
+    try {
+        while (!configured)
+            wait(release_wait_ms);
+    } catch (...) {
+        // No destructor runs for a window that never opened.
+        destroy_objects();
+        throw;
+    }
     connection->end_on_failure = true;
     refresh();
     wait(0);
 }
 
 WaylandWindow::~WaylandWindow()
+{
+    destroy_objects();
+    device.reset();
+    pictures.reset();
+    wl_display_flush(connection->display);
+}
+
+void WaylandWindow::destroy_objects()
 {
     if (frame)
         libdecor_frame_unref(frame);
@@ -200,9 +214,14 @@ WaylandWindow::~WaylandWindow()
         wp_viewport_destroy(viewport);
     if (surface)
         wl_surface_destroy(surface);
-    device.reset();
-    pictures.reset();
-    wl_display_flush(connection->display);
+    frame = nullptr;
+    decorations = nullptr;
+    decoration = nullptr;
+    toplevel = nullptr;
+    shell_surface = nullptr;
+    fractional = nullptr;
+    viewport = nullptr;
+    surface = nullptr;
 }
 
 int WaylandWindow::initial_scale() const

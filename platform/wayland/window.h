@@ -55,6 +55,7 @@ public:
     void preferred_scale(unsigned scale120);
 
 private:
+    void destroy_objects();
     void configure();
     void wait(int timeout_ms);
     void refresh();

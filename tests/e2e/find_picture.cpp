@@ -1,11 +1,13 @@
 // Finds one of a run's recorded frames in a screenshot of a whole
 // compositor output:
-//   find_picture [--black-around] SCREENSHOT.png FACTOR FRAME.png...
+//   find_picture [--black-around] [--opaque] SCREENSHOT.png FACTOR FRAME.png...
 // Prints "FRAME X Y W H" for the first frame found, where it lies with each
 // of its pixels an exact FACTOR × FACTOR block of the very same colour, and
 // exits 0; exits 1 when none is anywhere (a blurred, shifted or missing
 // picture). With --black-around every pixel of the screenshot outside it
 // must be black too (a window covering the output, the picture centred).
+// With --opaque every pixel's alpha must be 0xff: a buffer's XRGB8888
+// padding byte, which some compositors take for alpha.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@ namespace {
 
 struct Picture {
     int width = 0, height = 0;
+    bool opaque = true;           // every alpha 0xff
     std::vector<uint32_t> pixels; // 0xRRGGBB
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
@@ -38,8 +41,10 @@ bool read_png(const char *path, Picture &picture)
         std::fprintf(stderr, "find_picture: %s: %s\n", path, image.message);
         return false;
     }
-    for (uint32_t &pixel : picture.pixels)
+    for (uint32_t &pixel : picture.pixels) {
+        picture.opaque = picture.opaque && pixel >> 24 == 0xff;
         pixel &= 0xffffff;
+    }
     return true;
 }
 
@@ -66,16 +71,27 @@ bool black_outside(const Picture &shot, int left, int top, int width, int height
 int main(int argc, char **argv)
 {
     int first = 1;
-    const bool black_around = argc > 1 && !std::strcmp(argv[1], "--black-around");
-    if (black_around)
-        first++;
+    bool black_around = false, opaque = false;
+    for (; first < argc && !std::strncmp(argv[first], "--", 2); first++) {
+        if (!std::strcmp(argv[first], "--black-around"))
+            black_around = true;
+        else if (!std::strcmp(argv[first], "--opaque"))
+            opaque = true;
+        else
+            first = argc;
+    }
     if (argc < first + 3) {
-        std::fprintf(stderr, "usage: find_picture [--black-around] SCREENSHOT.png FACTOR FRAME.png...\n");
+        std::fprintf(stderr,
+                     "usage: find_picture [--black-around] [--opaque] SCREENSHOT.png FACTOR FRAME.png...\n");
         return 2;
     }
     Picture shot;
     if (!read_png(argv[first], shot))
         return 2;
+    if (opaque && !shot.opaque) {
+        std::fprintf(stderr, "find_picture: %s has pixels whose alpha is not 0xff\n", argv[first]);
+        return 1;
+    }
     const int factor = std::atoi(argv[first + 1]);
     if (factor < 1)
         return 2;

@@ -1,0 +1,571 @@
+// A Wayland compositor for one test client, showing nothing: it offers just
+// what a window needs (wl_compositor, wl_shm, one wl_output, xdg_wm_base 4,
+// wp_viewporter, server-side decorations and, when asked, a fractional
+// scale), configures the toplevel as told, and records what the client
+// commits. Real compositors cannot be told to suggest toplevel bounds, to
+// prefer a fractional scale or to refuse a request; this one can.
+//   fake_compositor --socket NAME --record DIR [--output WxH@SCALE]
+//       [--scale120 N] [--late-scale] [--bounds WxH] [--size WxH]
+//       [--error-on-commit N] [--vanish-on-commit N]
+// --socket: the socket's name in XDG_RUNTIME_DIR;
+// --record: every commit with a buffer adds a line to DIR/commits.txt,
+//   "buffer WxH FORMAT scale S destination WxH|none", and when the client
+//   leaves (or on SIGTERM) the last buffer's bytes go to DIR/last.png, its
+//   padding or alpha byte as the PNG's alpha;
+// --output: the output's current mode and scale (1920x1080@1);
+// --scale120: wp_fractional_scale_v1 is offered and prefers N/120, told as
+//   soon as the client asks; with --late-scale only once the surface has
+//   entered the output, after its first buffer, as most compositors do;
+// --bounds: xdg_toplevel.configure_bounds before the first configure (0x0:
+//   bounds sent, and unknown);
+// --size: the size the first configure asks for (0x0: the client's choice);
+// --error-on-commit: the Nth wl_surface.commit draws a protocol error;
+// --vanish-on-commit: at the Nth commit the compositor is gone at once.
+// Like a real compositor it refuses a buffer before the first configure is
+// acknowledged and a buffer whose size is not a multiple of its scale.
+// Every commit's buffer is released at once and its frame callbacks done,
+// so the client never waits on it.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <png.h>
+#include <wayland-server.h>
+
+#include "fractional-scale-v1-server.h"
+#include "viewporter-server.h"
+#include "xdg-decoration-unstable-v1-server.h"
+#include "xdg-shell-server.h"
+
+namespace {
+
+struct Settings {
+    const char *socket = nullptr;
+    std::string record;
+    int output_width = 1920, output_height = 1080, output_scale = 1;
+    int scale120 = 0;
+    bool late_scale = false;
+    bool bounds = false;
+    int bounds_width = 0, bounds_height = 0;
+    int size_width = 0, size_height = 0;
+    long error_on_commit = 0, vanish_on_commit = 0;
+};
+
+Settings settings;
+wl_display *display = nullptr;
+long commits = 0;
+FILE *commit_log = nullptr;
+std::vector<wl_resource *> outputs; // the client's wl_output objects
+
+// The last committed buffer, copied: the client may reuse it once released.
+int last_width = 0, last_height = 0;
+std::vector<uint8_t> last_pixels; // B, G, R, padding: XRGB8888's bytes
+
+// The buffer a surface has attached but not committed; forgotten if the
+// client destroys it first.
+struct AttachedBuffer {
+    wl_listener gone; // first: the listener is the record
+    wl_resource *buffer = nullptr;
+};
+
+struct Surface {
+    wl_resource *resource = nullptr;
+    bool attached = false;
+    AttachedBuffer pending;
+    int pending_scale = 1, scale = 1;
+    int pending_destination_width = -1, pending_destination_height = -1;
+    int destination_width = -1, destination_height = -1;
+    std::vector<wl_resource *> pending_callbacks;
+    wl_resource *shell_surface = nullptr; // its xdg_surface
+    wl_resource *toplevel = nullptr;
+    wl_resource *fractional = nullptr; // its wp_fractional_scale_v1
+    bool configure_sent = false, acked = false, entered = false;
+};
+
+Surface &surface_of(wl_resource *resource)
+{
+    return *static_cast<Surface *>(wl_resource_get_user_data(resource));
+}
+
+// Requests this compositor has nothing to do for.
+template <typename... Arguments>
+void ignore(Arguments...)
+{
+}
+
+void destroy(wl_client *, wl_resource *resource) { wl_resource_destroy(resource); }
+
+void forget_buffer(wl_listener *listener, void *)
+{
+    auto *pending = reinterpret_cast<AttachedBuffer *>(listener);
+    wl_list_remove(&pending->gone.link);
+    pending->buffer = nullptr;
+}
+
+void detach(Surface &surface)
+{
+    if (surface.pending.buffer) {
+        wl_list_remove(&surface.pending.gone.link);
+        surface.pending.buffer = nullptr;
+    }
+}
+
+// --- Recording.
+
+void write_last_png()
+{
+    if (settings.record.empty() || last_pixels.empty())
+        return;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(last_width);
+    image.height = static_cast<png_uint_32>(last_height);
+    image.format = PNG_FORMAT_BGRA;
+    std::string path = settings.record + "/last.png";
+    if (!png_image_write_to_file(&image, path.c_str(), 0, last_pixels.data(), last_width * 4, nullptr))
+        std::fprintf(stderr, "fake_compositor: %s: %s\n", path.c_str(), image.message);
+}
+
+void record(const Surface &surface, wl_shm_buffer *buffer)
+{
+    const int width = wl_shm_buffer_get_width(buffer), height = wl_shm_buffer_get_height(buffer);
+    const int stride = wl_shm_buffer_get_stride(buffer);
+    const uint32_t format = wl_shm_buffer_get_format(buffer);
+    last_width = width;
+    last_height = height;
+    last_pixels.resize(static_cast<size_t>(width) * height * 4);
+    wl_shm_buffer_begin_access(buffer);
+    const auto *data = static_cast<const uint8_t *>(wl_shm_buffer_get_data(buffer));
+    for (int y = 0; y < height; y++)
+        std::memcpy(&last_pixels[static_cast<size_t>(y) * width * 4], data + static_cast<size_t>(y) * stride,
+                    static_cast<size_t>(width) * 4);
+    wl_shm_buffer_end_access(buffer);
+
+    std::string destination = "none";
+    if (surface.destination_width > 0)
+        destination =
+            std::to_string(surface.destination_width) + "x" + std::to_string(surface.destination_height);
+    std::fprintf(commit_log, "buffer %dx%d %s scale %d destination %s\n", width, height,
+                 format == WL_SHM_FORMAT_XRGB8888 ? "xrgb8888" : "argb8888", surface.scale, destination.c_str());
+    std::fflush(commit_log);
+}
+
+// --- wl_surface and wl_region.
+
+void send_configure(Surface &surface)
+{
+    if (settings.bounds &&
+        wl_resource_get_version(surface.toplevel) >= XDG_TOPLEVEL_CONFIGURE_BOUNDS_SINCE_VERSION)
+        xdg_toplevel_send_configure_bounds(surface.toplevel, settings.bounds_width, settings.bounds_height);
+    wl_array states;
+    wl_array_init(&states);
+    xdg_toplevel_send_configure(surface.toplevel, settings.size_width, settings.size_height, &states);
+    wl_array_release(&states);
+    xdg_surface_send_configure(surface.shell_surface, wl_display_next_serial(display));
+    surface.configure_sent = true;
+}
+
+void surface_attach(wl_client *, wl_resource *resource, wl_resource *buffer, int32_t, int32_t)
+{
+    Surface &surface = surface_of(resource);
+    detach(surface);
+    surface.attached = true;
+    if (buffer) {
+        surface.pending.buffer = buffer;
+        surface.pending.gone.notify = forget_buffer;
+        wl_resource_add_destroy_listener(buffer, &surface.pending.gone);
+    }
+}
+
+void surface_frame(wl_client *client, wl_resource *resource, uint32_t id)
+{
+    wl_resource *callback = wl_resource_create(client, &wl_callback_interface, 1, id);
+    wl_resource_set_implementation(callback, nullptr, nullptr, nullptr);
+    surface_of(resource).pending_callbacks.push_back(callback);
+}
+
+void surface_set_buffer_scale(wl_client *, wl_resource *resource, int32_t scale)
+{
+    if (scale < 1) {
+        wl_resource_post_error(resource, WL_SURFACE_ERROR_INVALID_SCALE, "buffer scale %d is not positive",
+                               scale);
+        return;
+    }
+    surface_of(resource).pending_scale = scale;
+}
+
+// A buffer the window shows: its size a multiple of the scale, its memory
+// ours to read, and given back at once.
+void take_buffer(Surface &surface, wl_resource *resource)
+{
+    wl_shm_buffer *buffer = wl_shm_buffer_get(resource);
+    if (!buffer) {
+        wl_resource_post_error(surface.resource, WL_SURFACE_ERROR_INVALID_SIZE, "only wl_shm buffers are shown");
+        return;
+    }
+    if (!surface.acked) {
+        wl_resource_post_error(surface.shell_surface ? surface.shell_surface : surface.resource,
+                               XDG_SURFACE_ERROR_UNCONFIGURED_BUFFER,
+                               "a buffer before the first configure was acknowledged");
+        return;
+    }
+    if (wl_shm_buffer_get_width(buffer) % surface.scale || wl_shm_buffer_get_height(buffer) % surface.scale) {
+        wl_resource_post_error(surface.resource, WL_SURFACE_ERROR_INVALID_SIZE,
+                               "buffer size %dx%d is not a multiple of scale %d", wl_shm_buffer_get_width(buffer),
+                               wl_shm_buffer_get_height(buffer), surface.scale);
+        return;
+    }
+    record(surface, buffer);
+    wl_buffer_send_release(resource);
+    if (!surface.entered) {
+        for (wl_resource *output : outputs)
+            if (wl_resource_get_client(output) == wl_resource_get_client(surface.resource))
+                wl_surface_send_enter(surface.resource, output);
+        surface.entered = true;
+        if (surface.fractional && settings.late_scale)
+            wp_fractional_scale_v1_send_preferred_scale(surface.fractional,
+                                                        static_cast<uint32_t>(settings.scale120));
+    }
+}
+
+void surface_commit(wl_client *, wl_resource *resource)
+{
+    Surface &surface = surface_of(resource);
+    commits++;
+    if (commits == settings.vanish_on_commit)
+        _exit(0);
+    if (commits == settings.error_on_commit) {
+        wl_resource_post_error(resource, WL_SURFACE_ERROR_INVALID_SIZE, "commit %ld refused, as the test asks",
+                               commits);
+        return;
+    }
+    surface.scale = surface.pending_scale;
+    surface.destination_width = surface.pending_destination_width;
+    surface.destination_height = surface.pending_destination_height;
+    if (surface.attached) {
+        surface.attached = false;
+        wl_resource *buffer = surface.pending.buffer;
+        detach(surface);
+        if (buffer)
+            take_buffer(surface, buffer);
+    }
+    for (wl_resource *callback : surface.pending_callbacks) {
+        wl_callback_send_done(callback, 0);
+        wl_resource_destroy(callback);
+    }
+    surface.pending_callbacks.clear();
+    if (surface.toplevel && !surface.configure_sent)
+        send_configure(surface);
+}
+
+const struct wl_surface_interface surface_implementation = {
+    destroy,
+    surface_attach,
+    ignore, // damage
+    surface_frame,
+    ignore, // set_opaque_region
+    ignore, // set_input_region
+    surface_commit,
+    ignore, // set_buffer_transform
+    surface_set_buffer_scale,
+    ignore, // damage_buffer
+    ignore, // offset
+};
+
+void surface_gone(wl_resource *resource)
+{
+    Surface *surface = &surface_of(resource);
+    detach(*surface);
+    delete surface;
+}
+
+const struct wl_region_interface region_implementation = {destroy, ignore, ignore};
+
+void create_surface(wl_client *client, wl_resource *resource, uint32_t id)
+{
+    auto *surface = new Surface;
+    surface->resource = wl_resource_create(client, &wl_surface_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(surface->resource, &surface_implementation, surface, surface_gone);
+}
+
+void create_region(wl_client *client, wl_resource *resource, uint32_t id)
+{
+    wl_resource *region = wl_resource_create(client, &wl_region_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(region, &region_implementation, nullptr, nullptr);
+}
+
+const struct wl_compositor_interface compositor_implementation = {create_surface, create_region};
+
+void bind_compositor(wl_client *client, void *, uint32_t version, uint32_t id)
+{
+    wl_resource *resource = wl_resource_create(client, &wl_compositor_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &compositor_implementation, nullptr, nullptr);
+}
+
+// --- wl_output.
+
+const struct wl_output_interface output_implementation = {destroy};
+
+void output_gone(wl_resource *resource)
+{
+    for (auto it = outputs.begin(); it != outputs.end(); ++it)
+        if (*it == resource) {
+            outputs.erase(it);
+            return;
+        }
+}
+
+void bind_output(wl_client *client, void *, uint32_t version, uint32_t id)
+{
+    wl_resource *resource = wl_resource_create(client, &wl_output_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &output_implementation, nullptr, output_gone);
+    outputs.push_back(resource);
+    wl_output_send_geometry(resource, 0, 0, 0, 0, WL_OUTPUT_SUBPIXEL_UNKNOWN, "fake", "fake",
+                            WL_OUTPUT_TRANSFORM_NORMAL);
+    wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, settings.output_width,
+                        settings.output_height, 60000);
+    if (version >= WL_OUTPUT_SCALE_SINCE_VERSION)
+        wl_output_send_scale(resource, settings.output_scale);
+    if (version >= WL_OUTPUT_DONE_SINCE_VERSION)
+        wl_output_send_done(resource);
+}
+
+// --- xdg-shell: one toplevel role.
+
+void ack_configure(wl_client *, wl_resource *resource, uint32_t) { surface_of(resource).acked = true; }
+
+const struct xdg_toplevel_interface toplevel_implementation = {destroy, ignore, ignore, ignore, ignore,
+                                                               ignore,  ignore, ignore, ignore, ignore,
+                                                               ignore,  ignore, ignore, ignore};
+
+void get_toplevel(wl_client *client, wl_resource *resource, uint32_t id)
+{
+    Surface &surface = surface_of(resource);
+    surface.toplevel = wl_resource_create(client, &xdg_toplevel_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(surface.toplevel, &toplevel_implementation, &surface, nullptr);
+}
+
+void get_popup(wl_client *, wl_resource *resource, uint32_t, wl_resource *, wl_resource *)
+{
+    wl_resource_post_error(resource, XDG_WM_BASE_ERROR_ROLE, "this compositor shows no popups");
+}
+
+const struct xdg_surface_interface shell_surface_implementation = {destroy, get_toplevel, get_popup, ignore,
+                                                                   ack_configure};
+
+void create_positioner(wl_client *, wl_resource *resource, uint32_t)
+{
+    wl_resource_post_error(resource, XDG_WM_BASE_ERROR_ROLE, "this compositor shows no popups");
+}
+
+void get_shell_surface(wl_client *client, wl_resource *resource, uint32_t id, wl_resource *surface_resource)
+{
+    Surface &surface = surface_of(surface_resource);
+    surface.shell_surface =
+        wl_resource_create(client, &xdg_surface_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(surface.shell_surface, &shell_surface_implementation, &surface, nullptr);
+}
+
+const struct xdg_wm_base_interface wm_base_implementation = {destroy, create_positioner, get_shell_surface,
+                                                             ignore};
+
+void bind_wm_base(wl_client *client, void *, uint32_t version, uint32_t id)
+{
+    wl_resource *resource = wl_resource_create(client, &xdg_wm_base_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &wm_base_implementation, nullptr, nullptr);
+}
+
+// --- Server-side decorations: the client keeps its own xdg toplevel.
+
+void set_mode(wl_client *, wl_resource *resource, uint32_t)
+{
+    zxdg_toplevel_decoration_v1_send_configure(resource, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+}
+
+const struct zxdg_toplevel_decoration_v1_interface decoration_implementation = {destroy, set_mode, ignore};
+
+void get_decoration(wl_client *client, wl_resource *resource, uint32_t id, wl_resource *)
+{
+    wl_resource *decoration =
+        wl_resource_create(client, &zxdg_toplevel_decoration_v1_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(decoration, &decoration_implementation, nullptr, nullptr);
+}
+
+const struct zxdg_decoration_manager_v1_interface decoration_manager_implementation = {destroy, get_decoration};
+
+void bind_decoration_manager(wl_client *client, void *, uint32_t version, uint32_t id)
+{
+    wl_resource *resource =
+        wl_resource_create(client, &zxdg_decoration_manager_v1_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &decoration_manager_implementation, nullptr, nullptr);
+}
+
+// --- wp_viewporter: only the destination counts.
+
+void set_destination(wl_client *, wl_resource *resource, int32_t width, int32_t height)
+{
+    if ((width <= 0 || height <= 0) && !(width == -1 && height == -1)) {
+        wl_resource_post_error(resource, WP_VIEWPORT_ERROR_BAD_VALUE, "destination %dx%d", width, height);
+        return;
+    }
+    Surface &surface = surface_of(resource);
+    surface.pending_destination_width = width;
+    surface.pending_destination_height = height;
+}
+
+const struct wp_viewport_interface viewport_implementation = {destroy, ignore, set_destination};
+
+void get_viewport(wl_client *client, wl_resource *resource, uint32_t id, wl_resource *surface)
+{
+    wl_resource *viewport =
+        wl_resource_create(client, &wp_viewport_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(viewport, &viewport_implementation, &surface_of(surface), nullptr);
+}
+
+const struct wp_viewporter_interface viewporter_implementation = {destroy, get_viewport};
+
+void bind_viewporter(wl_client *client, void *, uint32_t version, uint32_t id)
+{
+    wl_resource *resource = wl_resource_create(client, &wp_viewporter_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &viewporter_implementation, nullptr, nullptr);
+}
+
+// --- wp_fractional_scale_v1: the preferred scale, told at once.
+
+const struct wp_fractional_scale_v1_interface fractional_implementation = {destroy};
+
+void get_fractional_scale(wl_client *client, wl_resource *resource, uint32_t id, wl_resource *surface_resource)
+{
+    Surface &surface = surface_of(surface_resource);
+    surface.fractional =
+        wl_resource_create(client, &wp_fractional_scale_v1_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(surface.fractional, &fractional_implementation, nullptr, nullptr);
+    if (!settings.late_scale)
+        wp_fractional_scale_v1_send_preferred_scale(surface.fractional, static_cast<uint32_t>(settings.scale120));
+}
+
+const struct wp_fractional_scale_manager_v1_interface fractional_manager_implementation = {destroy,
+                                                                                           get_fractional_scale};
+
+void bind_fractional_manager(wl_client *client, void *, uint32_t version, uint32_t id)
+{
+    wl_resource *resource =
+        wl_resource_create(client, &wp_fractional_scale_manager_v1_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &fractional_manager_implementation, nullptr, nullptr);
+}
+
+// --- The one client, and the end.
+
+void client_gone(wl_listener *listener, void *)
+{
+    wl_list_remove(&listener->link);
+    delete listener;
+    wl_display_terminate(display);
+}
+
+void client_created(wl_listener *, void *data)
+{
+    auto *gone = new wl_listener;
+    gone->notify = client_gone;
+    wl_client_add_destroy_listener(static_cast<wl_client *>(data), gone);
+}
+
+int on_terminate(int, void *)
+{
+    wl_display_terminate(display);
+    return 0;
+}
+
+bool parse_size(const char *text, int &width, int &height)
+{
+    return std::sscanf(text, "%dx%d", &width, &height) == 2 && width >= 0 && height >= 0;
+}
+
+[[noreturn]] void usage()
+{
+    std::fprintf(stderr,
+                 "usage: fake_compositor --socket NAME --record DIR [--output WxH@SCALE] [--scale120 N] "
+                 "[--late-scale] [--bounds WxH] [--size WxH] [--error-on-commit N] [--vanish-on-commit N]\n");
+    std::exit(2);
+}
+
+void parse(int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--late-scale")) {
+            settings.late_scale = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            usage();
+        const char *name = argv[i], *value = argv[++i];
+        bool good = true;
+        if (!std::strcmp(name, "--socket"))
+            settings.socket = value;
+        else if (!std::strcmp(name, "--record"))
+            settings.record = value;
+        else if (!std::strcmp(name, "--output"))
+            good = std::sscanf(value, "%dx%d@%d", &settings.output_width, &settings.output_height,
+                               &settings.output_scale) == 3 &&
+                   settings.output_scale > 0;
+        else if (!std::strcmp(name, "--scale120"))
+            good = (settings.scale120 = std::atoi(value)) > 0;
+        else if (!std::strcmp(name, "--bounds"))
+            good = settings.bounds = parse_size(value, settings.bounds_width, settings.bounds_height);
+        else if (!std::strcmp(name, "--size"))
+            good = parse_size(value, settings.size_width, settings.size_height);
+        else if (!std::strcmp(name, "--error-on-commit"))
+            good = (settings.error_on_commit = std::atol(value)) > 0;
+        else if (!std::strcmp(name, "--vanish-on-commit"))
+            good = (settings.vanish_on_commit = std::atol(value)) > 0;
+        else
+            good = false;
+        if (!good)
+            usage();
+    }
+    if (!settings.socket || settings.record.empty())
+        usage();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    parse(argc, argv);
+    std::string log_path = settings.record + "/commits.txt";
+    commit_log = std::fopen(log_path.c_str(), "w");
+    if (!commit_log) {
+        std::perror(log_path.c_str());
+        return 1;
+    }
+    display = wl_display_create();
+    wl_display_init_shm(display); // XRGB8888 and ARGB8888
+    wl_global_create(display, &wl_compositor_interface, 4, nullptr, bind_compositor);
+    wl_global_create(display, &wl_output_interface, 2, nullptr, bind_output);
+    wl_global_create(display, &xdg_wm_base_interface, 4, nullptr, bind_wm_base);
+    wl_global_create(display, &zxdg_decoration_manager_v1_interface, 1, nullptr, bind_decoration_manager);
+    wl_global_create(display, &wp_viewporter_interface, 1, nullptr, bind_viewporter);
+    if (settings.scale120 > 0)
+        wl_global_create(display, &wp_fractional_scale_manager_v1_interface, 1, nullptr, bind_fractional_manager);
+    wl_listener created = {{}, client_created};
+    wl_display_add_client_created_listener(display, &created);
+    wl_event_loop *loop = wl_display_get_event_loop(display);
+    wl_event_source *term = wl_event_loop_add_signal(loop, SIGTERM, on_terminate, nullptr);
+    if (wl_display_add_socket(display, settings.socket) != 0) {
+        std::fprintf(stderr, "fake_compositor: cannot listen on %s\n", settings.socket);
+        return 1;
+    }
+    wl_display_run(display);
+    write_last_png();
+    wl_event_source_remove(term);
+    wl_display_destroy_clients(display);
+    wl_display_destroy(display);
+    std::fclose(commit_log);
+    return 0;
+}
