@@ -288,7 +288,10 @@ void WaylandConnection::wait(int timeout_ms)
             check();
     }
     if (wl_display_flush(display) < 0 && errno != EAGAIN) {
-        wl_display_cancel_read(display);
+        // A compositor that ends a client for a protocol error says which
+        // before it hangs up: what it sent is still there to read.
+        if (wl_display_read_events(display) == 0)
+            wl_display_dispatch_pending(display);
         check();
         fail("lost the connection to the Wayland display");
     }

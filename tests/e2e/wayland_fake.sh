@@ -101,6 +101,18 @@ shown "1.5 told late, window scale 2" "scale 2" "buffer 960x600 xrgb8888 scale 1
 # No fractional scale offered: the output's whole scale, as buffer scale.
 shown "output scale 2" "" "buffer 640x400 xrgb8888 scale 2 destination none" 2 0 0 --output 2560x1600@2
 
+# --- Frames written straight into the console's picture through lock(),
+# the byte no channel covers left 0: what the compositor gets is opaque all
+# the same, and shows the frames.
+start_fake "through-lock"
+rec="$work/rec-through-lock"
+env -u DISPLAY PTC_OPTIONS="display wayland;record $rec" timeout 30 "$helpers/present_frames" --frames 5 \
+    --through-lock >"$work/out" 2>"$work/err" || fail "through lock: $(cat "$work/out" "$work/err")"
+wait_pid "$compositor_pid" 10
+[ "$status" -eq 0 ] || fail "through lock: the compositor failed: $(cat "$fake/out")"
+"$helpers/find_picture" --black-around --opaque "$fake/last.png" 1 "$rec/000005.png" "$rec/000004.png" \
+    >/dev/null 2>"$work/find" || fail "through lock: the last buffer is not a frame, opaque: $(cat "$work/find")"
+
 # --- scale auto: the largest whole scale with the picture within 85 % of
 # the toplevel bounds each way, at least 1; without bounds (or with 0x0,
 # unknown) the output's mode over its scale.
