@@ -4,31 +4,48 @@
 
 namespace {
 
-// Picks from `loads` neighbouring vectors: each one's words by permutation,
-// blended in where the strip's columns lie in it.
+// Picks eight words from a window of `loads` neighbouring vectors, the
+// columns counted from the window's first word. Each vector's words come by
+// one permutation; a tree of blends then keeps, for each column, the vector
+// it lies in: bit 3 of the column tells the two vectors of a pair apart, bit
+// 4 the two pairs of a four, and so on. A blend reads only the sign bit of
+// its mask, so each level's mask is the columns shifted, made on the spot:
+// a picker holds one register, its columns, however wide its window, and
+// three strips' pickers stay in registers beside their words and the blend.
+template <int loads, int first = 0,
+          int level = (loads > 8   ? 4
+                       : loads > 4 ? 3
+                       : loads > 2 ? 2
+                                   : loads > 1)>
+inline __m256 pick_tree(const __m256i *window, __m256i index)
+{
+    if constexpr (level == 0) {
+        return _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_loadu_si256(window + first), index));
+    } else {
+        constexpr int half = 1 << (level - 1);
+        if constexpr (first + half >= loads) {
+            return pick_tree<loads, first, level - 1>(window, index);
+        } else {
+            const __m256 upper = _mm256_castsi256_ps(_mm256_slli_epi32(index, 29 - level));
+            return _mm256_blendv_ps(pick_tree<loads, first, level - 1>(window, index),
+                                    pick_tree<loads, first + half, level - 1>(window, index), upper);
+        }
+    }
+}
+
 template <int loads>
 struct Picker {
     static const int words = 8 * loads;
     static const int grain = 8;
-    static const int together = loads <= 3 ? 3 : 2;
+    static const int together = 3;
     __m256i index;
-    __m256i beyond[loads]; // beyond[j]: the columns past the first j vectors
 
     Picker() = default;
-    explicit Picker(__m256i index_) : index(index_)
-    {
-        for (int j = 1; j < loads; j++)
-            beyond[j] = _mm256_cmpgt_epi32(index, _mm256_set1_epi32(8 * j - 1));
-    }
+    explicit Picker(__m256i index_) : index(index_) {}
 
     __m256i operator()(const uint32_t *window) const
     {
-        const __m256i *at = reinterpret_cast<const __m256i *>(window);
-        __m256i words = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(at), index);
-        for (int j = 1; j < loads; j++)
-            words = _mm256_blendv_epi8(words, _mm256_permutevar8x32_epi32(_mm256_loadu_si256(at + j), index),
-                                       beyond[j]);
-        return words;
+        return _mm256_castps_si256(pick_tree<loads>(reinterpret_cast<const __m256i *>(window), index));
     }
 };
 

@@ -132,7 +132,6 @@ void draw_strip(const SpriteRows &job, int first, int loose)
     for (int j = 0; j < loose; j++)
         single[j] = job.dessin + job.columns[after + j];
     uint32_t *target = job.target + first;
-    __m256i up_loose = _mm256_setzero_si256();
     const int span_from = static_cast<int>(source[0] - job.dessin);
     const int span_to = static_cast<int>(source[strips - 1] - job.dessin) + Picker::words;
     int shown = -1;
@@ -143,22 +142,14 @@ void draw_strip(const SpriteRows &job, int first, int loose)
             prefetch_words(job.dessin + job.rows[ahead] * 128, span_from, span_to);
             for (int s = 0; s < strips; s++)
                 up[s] = pick[s](source[s] + shown * 128);
-            if (loose)
-                up_loose = _mm256_setr_epi32(static_cast<int>(single[0][shown * 128]),
-                                             static_cast<int>(single[1][shown * 128]), 0, 0, 0, 0, 0, 0);
         }
         for (int s = 0; s < strips; s++)
             treat8(up[s], target + 8 * s);
-        // The loose pixels' top bytes change from pixel to pixel in many
-        // sprites: blended without a branch.
+        // One or two pixels cost less one by one than in a vector of eight,
+        // which would hold registers that the pickers need.
         uint32_t *rest = target + 8 * strips;
-        if (loose == 1) {
-            __m256i down = _mm256_castsi128_si256(_mm_cvtsi32_si128(static_cast<int>(rest[0])));
-            rest[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(mix(up_loose, down))));
-        } else if (loose == 2) {
-            __m256i down = _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(rest)));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(rest), _mm256_castsi256_si128(mix(up_loose, down)));
-        }
+        for (int j = 0; j < loose; j++)
+            rest[j] = treat(single[j][shown * 128], rest[j]);
     }
 }
 
