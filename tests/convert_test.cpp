@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "pixels/convert.h"
+#include "pixels/rows.h"
 #include "platform/error.h"
 #include "platform/format.h"
 #include "platform/palette.h"
@@ -228,4 +229,38 @@ TEST(Convert, RefusalsLeaveTheDestinationAlone)
     std::vector<uint8_t> out(128 * 128 * 4);
     EXPECT_EQ(failure_of(source, 64, 64, 192, rgb24, out, 64, 64, 256, rgb32()), "(no error)");
     EXPECT_EQ(failure_of(source, 64, 64, 192, rgb24, out, 128, 128, 384, rgb24), "(no error)");
+}
+
+// The padding bits an output asks for, set on the way in or in place: every
+// width around the sixteen-pixel steps, rows starting off a word boundary,
+// and nothing touched past a row's last pixel or between rows.
+TEST(PixelBits, SetInEveryPixelAndNowhereElse)
+{
+    const uint32_t bits = 0xff000000u;
+    for (int width : {1, 2, 3, 15, 16, 17, 31, 32, 33, 47, 320})
+        for (int offset : {0, 1, 4, 7}) {
+            SCOPED_TRACE("width " + std::to_string(width) + ", offset " + std::to_string(offset));
+            const int height = 3, pitch = width * 4 + 5;
+            std::vector<uint8_t> source(static_cast<size_t>(pitch) * height + offset);
+            for (size_t i = 0; i < source.size(); i++)
+                source[i] = static_cast<uint8_t>(i * 37 + 11);
+            for (bool in_place : {false, true}) {
+                std::vector<uint8_t> out(source.size(), 0x5a);
+                if (in_place) {
+                    out = source;
+                    set_pixel_bits(out.data() + offset, pitch, width, height, bits);
+                } else {
+                    copy_pixels_setting(source.data() + offset, pitch, out.data() + offset, pitch, width, height,
+                                        bits);
+                }
+                for (size_t i = 0; i < out.size(); i++) {
+                    const size_t at = i - offset;
+                    const bool pixel =
+                        i >= static_cast<size_t>(offset) && at % pitch < static_cast<size_t>(width) * 4;
+                    const uint8_t outside = in_place ? source[i] : 0x5a;
+                    const uint8_t wanted = !pixel ? outside : at % pitch % 4 == 3 ? 0xff : source[i];
+                    ASSERT_EQ(out[i], wanted) << "byte " << i << (in_place ? " in place" : " copied");
+                }
+            }
+        }
 }

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/error.h"
 
 const char *const unsupported_conversion = "unsupported hermes pixel format conversion";
@@ -31,23 +35,27 @@ void copy_rows(const void *from, int from_pitch, void *to, int to_pitch, size_t 
 
 namespace {
 
-// Two pixels at a time through 8-byte words, which the compiler widens
-// further; the rows may start anywhere.
+// One row's pixels with `bits` set, from `in` to `out` (the same row, or
+// another); the rows may start anywhere.
 void set_row(uint8_t *out, const uint8_t *in, int width, uint32_t bits)
 {
-    const uint64_t pair_bits = uint64_t(bits) << 32 | bits;
-    int pairs = width / 2;
-    for (int i = 0; i < pairs; i++) {
-        uint64_t pair;
-        std::memcpy(&pair, in + i * 8, 8);
-        pair |= pair_bits;
-        std::memcpy(out + i * 8, &pair, 8);
-    }
-    if (width % 2) {
-        uint32_t last;
-        std::memcpy(&last, in + pairs * 8, 4);
-        last |= bits;
-        std::memcpy(out + pairs * 8, &last, 4);
+    size_t x = 0;
+    const size_t pixels = static_cast<size_t>(width);
+#ifdef __SSE2__
+    // Sixteen pixels a step in whole vectors, as fast as the copy alone:
+    // the compiler's own widening of the loop below costs half as much again.
+    const __m128i set = _mm_set1_epi32(static_cast<int>(bits));
+    for (; x + 16 <= pixels; x += 16)
+        for (size_t i = 0; i < 4; i++) {
+            __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 4 * (x + 4 * i)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * (x + 4 * i)), _mm_or_si128(four, set));
+        }
+#endif
+    for (; x < pixels; x++) {
+        uint32_t pixel;
+        std::memcpy(&pixel, in + 4 * x, 4);
+        pixel |= bits;
+        std::memcpy(out + 4 * x, &pixel, 4);
     }
 }
 
