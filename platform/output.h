@@ -29,8 +29,9 @@ struct Frame {
 //    was, all 0. The same `buffer` is always the same memory, which lasts as
 //    long as the output; an output with one buffer lends it every time.
 //  - The console writes the picture, every pixel with the frame's `padding`
-//    bits set, and hands the frame back to present(), which shows it. From then on the display may go on reading it, and the
-//    console writes it again only once a later acquire() lends it again.
+//    bits set, and hands the frame back to present(), which shows it. From
+//    then on the display may go on reading it, and the console writes it
+//    again only once a later acquire() lends it again.
 //  - At most one frame is out at a time: every acquire() is followed by the
 //    present() of that frame before the next acquire(). The console never
 //    presents a frame it did not acquire, nor one twice.

@@ -129,31 +129,31 @@ shown "auto, no bounds" "scale auto" "buffer 1920x1200 xrgb8888 scale 2 destinat
 shown "auto, bounds 0x0" "scale auto" "buffer 1280x800 xrgb8888 scale 1 destination none" 4 0 0 \
     --bounds 0x0 --output 1920x1080@1
 
-# --- A protocol error, while the window opens (the first commit), on its
-# first buffer and mid-run: one line naming it, status 1, at once (the
-# whole run, fifty frames, takes a second or two).
-for commit in 1 2 20; do
-    name="protocol error on commit $commit"
-    start_fake "error$commit" --error-on-commit "$commit"
-    run_demo "error$commit" "display wayland;key 0" 10
+# ends_with_line NAME FAKE-OPTION COMMIT LINE: the demo on a compositor told
+# to fail at COMMIT ends at once (the whole run, fifty frames, takes a second
+# or two) with status 1 and one line on standard error matching LINE (an
+# extended regular expression), which while the window opens (the first
+# commit) says the display could not be opened.
+ends_with_line() {
+    local name="$1" option="$2" commit="$3" line="$4"
+    start_fake "$option$commit" "--$option" "$commit"
+    run_demo "$option$commit" "display wayland;key 0" 10
     [ "$status" -eq 1 ] || fail "$name: exit status $status, not 1: $(cat "$work/err")"
-    prefix=""
+    local prefix=""
     [ "$commit" -eq 1 ] && prefix="Cannot open Wayland display: "
-    grep -Eqx "error: ${prefix}the Wayland compositor reported a protocol error: wl_surface@[0-9]+: error 2: commit $commit refused, as the test asks" "$work/err" ||
-        fail "$name: not the line naming it: $(cat "$work/err")"
+    grep -Eqx "error: $prefix$line" "$work/err" || fail "$name: not the line naming it: $(cat "$work/err")"
     [ "$(wc -l <"$work/err")" -eq 1 ] || fail "$name: more than one line: $(cat "$work/err")"
+}
+
+# --- A protocol error, while the window opens, on the first buffer and
+# mid-run: one line naming it.
+for commit in 1 2 20; do
+    ends_with_line "protocol error on commit $commit" error-on-commit "$commit" \
+        "the Wayland compositor reported a protocol error: wl_surface@[0-9]+: error 2: commit $commit refused, as the test asks"
 done
 
-# --- The compositor gone while the window opens and mid-run: one line,
-# status 1.
+# --- The compositor gone while the window opens and mid-run.
 for commit in 1 20; do
-    name="gone at commit $commit"
-    start_fake "vanish$commit" --vanish-on-commit "$commit"
-    run_demo "vanish$commit" "display wayland;key 0" 10
-    [ "$status" -eq 1 ] || fail "$name: exit status $status, not 1: $(cat "$work/err")"
-    prefix=""
-    [ "$commit" -eq 1 ] && prefix="Cannot open Wayland display: "
-    [ "$(cat "$work/err")" = "error: ${prefix}lost the connection to the Wayland display" ] ||
-        fail "$name: stderr is not the one line: $(cat "$work/err")"
+    ends_with_line "gone at commit $commit" vanish-on-commit "$commit" "lost the connection to the Wayland display"
 done
 echo PASS
