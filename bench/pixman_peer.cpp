@@ -1,15 +1,26 @@
 #include "pixman_peer.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <pixman.h>
 
 PixmanFrame::PixmanFrame(const FlightScene &scene, uint32_t *frame) : scene_(scene), frame_(frame)
 {
-    for (const auto &record : scene.records) {
+    // Records that hold equal pictures share one pixman picture, as the
+    // demo draws them from one copy: both read the same memory per frame.
+    for (size_t r = 0; r < scene.records.size(); r++) {
+        const shmil &record = *scene.records[r];
+        size_t same = 0;
+        while (same < r && std::memcmp(scene.records[same]->dessin, record.dessin, sizeof record.dessin) != 0)
+            same++;
+        if (same < r) {
+            sources_.push_back(pixman_image_ref(sources_[same]));
+            continue;
+        }
         std::vector<uint32_t> bits(16384);
         for (int i = 0; i < 16384; i++) {
-            uint32_t word = record->dessin[i];
+            uint32_t word = record.dessin[i];
             uint32_t alpha = 255 - (word >> 24);
             auto times = [&](int shift) { return ((word >> shift & 0xff) * alpha + 127) / 255 << shift; };
             bits[i] = alpha << 24 | times(16) | times(8) | times(0);

@@ -1,6 +1,7 @@
 #include "assets.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/error.h"
 #include "graph.h"
@@ -50,6 +51,7 @@ void build_assets(Assets &a, const Format &format)
     make_shad(*a.snow, *a.snowsdw);
 
     build_snow_tiles(a);
+    share_tile_pictures(a);
 
     load_picture(a.stique, "fly_spr_col.png", format);
     load_picture(a.stique_sdw, "fly_spr_sdw.png", format);
@@ -79,6 +81,20 @@ void build_assets(Assets &a, const Format &format)
     colorize(a.eye2, *a.balle_reg_sdw, 37, 26, 60, 50, 0xaaaaaa);
     colorize(a.pup1, *a.balle_reg_sdw, 29, 36, 34, 41, 0x000000);
     colorize(a.pup2, *a.balle_reg_sdw, 40, 36, 45, 41, 0x000000);
+}
+
+void share_tile_pictures(Assets &a)
+{
+    a.tile_pictures.clear();
+    for (shmilptr tile = a.objptr3; tile; tile = tile->next) {
+        const uint32_t *picture = tile->dessin;
+        for (const uint32_t *earlier : a.tile_pictures)
+            if (std::memcmp(earlier, tile->dessin, sizeof tile->dessin) == 0) {
+                picture = earlier;
+                break;
+            }
+        a.tile_pictures.push_back(picture);
+    }
 }
 
 void freetiles(shmilptr &objptr3)

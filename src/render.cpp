@@ -120,6 +120,11 @@ void (*draw_rows)(const SpriteRows &) = draw_rows_scalar;
 
 void affimg(const shmil &blick, float crx, float cry, float crz, uint32_t *pixel)
 {
+    affimg_from(blick, blick.dessin, crx, cry, crz, pixel);
+}
+
+void affimg_from(const shmil &blick, const uint32_t *dessin, float crx, float cry, float crz, uint32_t *pixel)
+{
     int64_t x1, y1, x2, y2;
     if (!project(blick.x1, crx, crz, x1) || !project(blick.y1, cry, crz, y1) ||
         !project(blick.x2, crx, crz, x2) || !project(blick.y2, cry, crz, y2))
@@ -146,7 +151,7 @@ void affimg(const shmil &blick, float crx, float cry, float crz, uint32_t *pixel
     quotients(y1b - y1, h, count, rows);
 
     SpriteRows job;
-    job.dessin = blick.dessin;
+    job.dessin = dessin;
     job.columns = columns;
     job.rows = rows;
     job.width = width;

@@ -67,8 +67,10 @@ void draw_flight_frame(uint32_t *buffer, const Assets &a, float crx, float cry, 
     flight_sky(buffer);
     for (const shmil Assets::*record : figure)
         affimg(a.*record, crx, cry, crz, buffer);
-    for (shmilptr objptr1 = a.objptr3; objptr1; objptr1 = objptr1->next)
-        affimg(*objptr1, crx, cry, crz, buffer);
+    size_t k = 0;
+    for (shmilptr objptr1 = a.objptr3; objptr1; objptr1 = objptr1->next, k++)
+        affimg_from(*objptr1, k < a.tile_pictures.size() ? a.tile_pictures[k] : objptr1->dessin, crx, cry, crz,
+                    buffer);
 }
 
 // While the camera holds still on the first keyframe, the fly drifts a

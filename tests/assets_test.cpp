@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
 #include "assets.h"
+#include "render.h"
+#include "scenes.h"
 #include "platform/error.h"
 #include "scene_files.h"
 #include "support.h"
@@ -144,6 +147,43 @@ TEST_F(AssetsTest, SnowTilesStandInSevenColumnsOfTwo)
 
     freetiles(assets->objptr3);
     EXPECT_EQ(assets->objptr3, nullptr);
+}
+
+// The tiles repeat two pictures, so a frame draws them all from the first
+// copy of each; the frame must be the one their own pictures give.
+TEST_F(AssetsTest, TilesShareTheFirstEqualPictureAndDrawAsTheirOwn)
+{
+    build_assets(*assets, Format(32, 0xff0000, 0xff00, 0xff, 0));
+    const shmil *upper = assets->objptr3;
+    const shmil *lower = upper->next;
+    ASSERT_EQ(assets->tile_pictures.size(), 14u);
+    size_t k = 0;
+    for (const shmil *tile = assets->objptr3; tile; tile = tile->next, k++) {
+        SCOPED_TRACE("tile " + std::to_string(k));
+        EXPECT_EQ(assets->tile_pictures[k], (k % 2 == 0 ? upper : lower)->dessin);
+        EXPECT_EQ(std::memcmp(assets->tile_pictures[k], tile->dessin, sizeof tile->dessin), 0);
+    }
+
+    // One tile changed by hand is no longer equal, and is drawn from its own.
+    shmilptr changed = assets->objptr3->next->next->next; // the lower tile of column -2
+    changed->dessin[64 * 128 + 64] ^= 0x00ffffff;
+    assets->tile_pictures.clear();
+    share_tile_pictures(*assets);
+    EXPECT_EQ(assets->tile_pictures[3], changed->dessin);
+    EXPECT_EQ(assets->tile_pictures[5], lower->dessin);
+
+    const struct {
+        float crx, cry, crz;
+    } cameras[] = {{120, 20, 1}, {14, -12, 2.5f}, {280, 110, 0.5f}, {96, -88, 3.7f}};
+    for (const auto &camera : cameras) {
+        SCOPED_TRACE("camera at zoom " + std::to_string(camera.crz));
+        std::vector<uint32_t> got(320 * 200), want(320 * 200);
+        draw_flight_frame(got.data(), *assets, camera.crx, camera.cry, camera.crz);
+        flight_sky(want.data());
+        for (const shmil *record : flight_records(*assets))
+            affimg(*record, camera.crx, camera.cry, camera.crz, want.data());
+        EXPECT_TRUE(got == want);
+    }
 }
 
 TEST_F(AssetsTest, AMissingImageStopsTheBuildWithTheLoadersError)
