@@ -120,6 +120,8 @@ std::unique_ptr<ServerScale> ServerScale::open(Display *display, Window window, 
     // Images for the pixmap: the window's visual where the depths agree;
     // else none, which only the client-side pixel functions would read.
     s.image = std::make_unique<X11Image>(display, pixmap_depth == depth ? visual : nullptr, pixmap_depth, format);
+    // Every show() draws at once, and that flushes the put along with the drawing.
+    s.image->leave_unflushed();
     return scale;
 }
 

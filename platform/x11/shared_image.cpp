@@ -216,7 +216,7 @@ void X11Image::put(Drawable drawable, GC gc, XImage *image, bool shared, bool wa
     // Once the server has answered, it is done reading the shared segment.
     if (wait)
         XSync(display, False);
-    else
+    else if (flush_puts)
         XFlush(display);
 }
 

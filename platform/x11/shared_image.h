@@ -45,6 +45,10 @@ public:
               const Format &format, int picture, int x, int y, int w, int h);
     // Puts the last shown picture again, e.g. after an Expose.
     void repaint(Drawable drawable, GC gc);
+    // For an owner that sends more requests after every show() and flushes
+    // them itself: a put that is not waited for then goes out with those,
+    // in one write, rather than in a write of its own.
+    void leave_unflushed() { flush_puts = false; }
 
     // Takes note of an event that ends a put; any other event is ignored.
     void note_event(const XEvent &event);
@@ -98,4 +102,5 @@ private:
     XImage *last = nullptr;
     bool last_shared = false;
     int last_x = 0, last_y = 0;
+    bool flush_puts = true;
 };
