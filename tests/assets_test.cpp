@@ -150,7 +150,8 @@ TEST_F(AssetsTest, SnowTilesStandInSevenColumnsOfTwo)
 }
 
 // The tiles repeat two pictures, so a frame draws them all from the first
-// copy of each; the frame must be the one their own pictures give.
+// copy of each; the frame must be the one their own pictures give, the
+// changed tile's pixel included (the wide camera samples it).
 TEST_F(AssetsTest, TilesShareTheFirstEqualPictureAndDrawAsTheirOwn)
 {
     build_assets(*assets, Format(32, 0xff0000, 0xff00, 0xff, 0));
@@ -167,7 +168,6 @@ TEST_F(AssetsTest, TilesShareTheFirstEqualPictureAndDrawAsTheirOwn)
     // One tile changed by hand is no longer equal, and is drawn from its own.
     shmilptr changed = assets->objptr3->next->next->next; // the lower tile of column -2
     changed->dessin[64 * 128 + 64] ^= 0x00ffffff;
-    assets->tile_pictures.clear();
     share_tile_pictures(*assets);
     EXPECT_EQ(assets->tile_pictures[3], changed->dessin);
     EXPECT_EQ(assets->tile_pictures[5], lower->dessin);
