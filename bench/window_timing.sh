@@ -9,7 +9,8 @@
 #    frame) with "scale auto" and "fullscreen" on screens of 1920×1080 and
 #    3840×2160 at depths 24 and 30, as a share of one core over the run;
 #    with RENDER, where the server enlarges the picture wherever it can, and
-#    without (Xvfb -extension RENDER), where the program always does.
+#    without (Xvfb -extension RENDER), where the program always does; and
+#    first, the same run with no window, the floor under all of them.
 # Usage: bench/window_timing.sh [BUILD-DIR] [WAIT-SECONDS]
 root="$(cd "$(dirname "$0")/.." && pwd)"
 DORBO3_BUILD_DIR="$(cd "${1:-$root/build}" && pwd)"
@@ -49,6 +50,12 @@ cpu_seconds() {
 
 frames=948
 echo "a paced run of the demo ($frames frames at fps 60), CPU as a share of one core over the run:"
+# The floor under every row: the same paced run with no window at all.
+{ time (cd "$root/data" && PTC_OPTIONS="headless;fps 60;key $frames" "$DORBO3_BUILD_DIR/dorbo3"); } \
+    2>"$work/time" >/dev/null
+read -r real user sys <"$work/time"
+awk -v r="$real" -v u="$user" -v y="$sys" 'BEGIN {
+    printf "  %-48s%5.1f s   program %5.1f %%\n", "no window (headless)", r, 100 * (u + y) / r }'
 for render in with without; do
     for screen in 1920x1080 3840x2160; do
         for depth in 24 30; do
