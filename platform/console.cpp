@@ -191,6 +191,8 @@ bool Console::key()
     return state->key_waiting;
 }
 
+void Console::pause(int milliseconds) { sleep_for(milliseconds); }
+
 void *Console::lock()
 {
     State &s = opened();

@@ -1,6 +1,5 @@
 #include "pacing.h"
 
-#include <cerrno>
 #include <ctime>
 
 namespace {
@@ -38,9 +37,5 @@ void Pacer::wait()
     due = next_due;
     if (show_at <= now)
         return;
-    timespec until;
-    until.tv_sec = static_cast<time_t>(show_at / second);
-    until.tv_nsec = static_cast<long>(show_at % second);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
+    sleep_until(show_at);
 }

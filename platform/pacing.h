@@ -17,6 +17,14 @@ private:
     int64_t due = -1; // monotonic nanoseconds; -1 before the first frame
 };
 
+// How a run waits (sleep.cpp): on the monotonic clock natively; in a page
+// (web/sleep.cpp) by going back to the browser, which paints and takes
+// input meanwhile, to the first animation frame due by then.
+// Returns at or after `monotonic` nanoseconds on CLOCK_MONOTONIC.
+void sleep_until(int64_t monotonic);
+// Waits about `milliseconds`; a signal may end it early.
+void sleep_for(int milliseconds);
+
 // One step of the schedule, kept apart for testing: given the time now and
 // the time the next frame is due (-1 before the first), sets when to show
 // that frame (`show_at`, never before `now`) and when the following one is due.

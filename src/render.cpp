@@ -112,6 +112,8 @@ RowDrawer widest_drawer()
 RowDrawer draw_rows = widest_drawer();
 #elif defined(__aarch64__)
 void (*draw_rows)(const SpriteRows &) = draw_rows_neon;
+#elif defined(__wasm_simd128__)
+void (*draw_rows)(const SpriteRows &) = draw_rows_sse2;
 #else
 void (*draw_rows)(const SpriteRows &) = draw_rows_scalar;
 #endif
@@ -192,6 +194,18 @@ bool use_render_path(RenderPath path)
     case RenderPath::automatic:
     case RenderPath::neon:
         draw_rows = draw_rows_neon;
+        return true;
+    case RenderPath::scalar:
+        draw_rows = draw_rows_scalar;
+        return true;
+    default:
+        return false;
+    }
+#elif defined(__wasm_simd128__)
+    switch (path) {
+    case RenderPath::automatic:
+    case RenderPath::sse2:
+        draw_rows = draw_rows_sse2;
         return true;
     case RenderPath::scalar:
         draw_rows = draw_rows_scalar;

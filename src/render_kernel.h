@@ -32,8 +32,11 @@ static inline uint32_t treat(uint32_t up, uint32_t down)
 }
 
 void draw_rows_scalar(const SpriteRows &job);
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__) || defined(__i386__) || defined(__wasm_simd128__)
+// In WebAssembly, SSE2 intrinsics are wasm SIMD through emscripten's headers.
 void draw_rows_sse2(const SpriteRows &job);
+#endif
+#if defined(__x86_64__) || defined(__i386__)
 void draw_rows_avx2(const SpriteRows &job);
 void draw_rows_avx512(const SpriteRows &job); // needs AVX-512F as well
 #endif

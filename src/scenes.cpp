@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cwchar>
 #include <vector>
-#include <unistd.h>
 
 #include "graph.h"
 #include "render.h"
@@ -120,7 +119,7 @@ void rockfall(Console &console, Surface &surface, std::optional<Surface> &rocher
     }
     rock_lock.locked = false;
     rocher->unlock();
-    usleep(200000);
+    console.pause(200);
 }
 
 void finale(Console &console, Surface &surface, std::optional<Surface> &sang, const Format &format)
@@ -141,6 +140,6 @@ void finale(Console &console, Surface &surface, std::optional<Surface> &sang, co
         sang->unlock();
         present(console, surface);
         if (k < 2)
-            usleep(500000);
+            console.pause(500);
     }
 }

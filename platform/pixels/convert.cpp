@@ -5,11 +5,27 @@
 #include <memory>
 #include <new>
 
+#ifndef DORBO3_WITHOUT_PIXMAN
 #include <pixman.h>
+#endif
 
 #include "platform/error.h"
+#ifndef DORBO3_WITHOUT_PIXMAN
 #include "pixels/pixman_format.h"
+#endif
 #include "pixels/rows.h"
+
+#ifdef DORBO3_WITHOUT_PIXMAN
+namespace {
+// The page is built without pixman (platform/web/web.cmake): what only
+// pixman converts is refused there with the error of a pair nobody
+// converts. A format's code is then just its size, all the checks before
+// that point ask of it.
+using pixman_format_code_t = int;
+constexpr pixman_format_code_t PIXMAN_x8r8g8b8 = 32;
+pixman_format_code_t pixman_code_of(const Format &format) { return format.indexed() ? 0 : format.bits(); }
+} // namespace
+#endif
 
 // pixman's 24- and 16-bit layouts are native-endian words, as are ours.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel layouts assume a little-endian machine");
@@ -95,6 +111,7 @@ void copy_pixels(const uint8_t *source, int source_width, int source_height, int
     }
 }
 
+#ifndef DORBO3_WITHOUT_PIXMAN
 // Equal sizes, different direct formats: pixman converts every pixel.
 void convert_pixels(const uint8_t *source, int source_pitch, pixman_format_code_t source_code,
                     uint8_t *destination, int width, int height, int pitch, pixman_format_code_t destination_code,
@@ -127,6 +144,14 @@ void convert_pixels(const uint8_t *source, int source_pitch, pixman_format_code_
 
     rows_written(out);
 }
+
+#else
+void convert_pixels(const uint8_t *, int, pixman_format_code_t, uint8_t *, int, int, int, pixman_format_code_t,
+                    const Format &)
+{
+    throw Error(unsupported_conversion);
+}
+#endif
 
 } // namespace
 

@@ -31,6 +31,9 @@ public:
     void update();
     // Never blocks; true from the first waiting key event on (it stays waiting).
     bool key();
+    // Holds what is shown for about `milliseconds`: the run's pauses. A page
+    // goes back to the browser meanwhile, where a plain sleep would freeze it.
+    void pause(int milliseconds);
 
     void *lock() override;
     void unlock() override;

@@ -1,0 +1,182 @@
+// The page around the demo: the canvas and its fit, the keys, the full
+// screen button, the options from the address, and the one line that says
+// what went wrong. The demo itself is dorbo3.js/dorbo3.wasm; it calls in
+// through Module.page (platform/web/page_calls.cpp).
+"use strict";
+
+(function () {
+  const canvas = document.getElementById("screen");
+  const message = document.getElementById("message");
+  const fullscreen = document.getElementById("fullscreen");
+
+  // A failure is one line on the page, in the program's words.
+  function fail(line) {
+    message.textContent = line;
+    message.hidden = false;
+    canvas.hidden = true;
+    document.body.dataset.run = "failed";
+  }
+
+  // The options after '#', as PTC_OPTIONS takes them; 60 frames a second
+  // unless they say otherwise.
+  function options() {
+    let text = "";
+    try {
+      text = decodeURIComponent(location.hash.slice(1));
+    } catch (error) {
+      text = location.hash.slice(1);
+    }
+    return "fps 60;" + text;
+  }
+
+  // Whether WebAssembly runs here with SIMD, which the sprite drawer is
+  // built with: a module of one function returning i32x4.splat(0).
+  function simd() {
+    const module = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 8, 1,
+                                   6, 0, 65, 0, 253, 17, 11]);
+    try {
+      return WebAssembly.validate(module);
+    } catch (error) {
+      return false;
+    }
+  }
+
+  // --- the picture: whole factors in device pixels, centred on black ---
+  let context = null;
+  let picture = null; // a canvas of the picture's own size
+  let pictureContext = null;
+  let devicePixels = null; // [width, height] of the canvas in device pixels, when the browser says
+
+  function paint() {
+    if (!context || !picture) return;
+    const width = devicePixels ? devicePixels[0] : Math.round(canvas.clientWidth * devicePixelRatio);
+    const height = devicePixels ? devicePixels[1] : Math.round(canvas.clientHeight * devicePixelRatio);
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    const factor = Math.max(1, Math.floor(Math.min(width / picture.width, height / picture.height)));
+    const x = Math.floor((width - picture.width * factor) / 2);
+    const y = Math.floor((height - picture.height * factor) / 2);
+    context.imageSmoothingEnabled = false;
+    context.fillStyle = "#000";
+    context.fillRect(0, 0, width, height);
+    context.drawImage(picture, x, y, picture.width * factor, picture.height * factor);
+  }
+
+  if (typeof ResizeObserver === "function") {
+    new ResizeObserver((entries) => {
+      const entry = entries[entries.length - 1];
+      const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      devicePixels = box ? [box.inlineSize, box.blockSize] : null;
+      paint();
+    }).observe(canvas);
+  }
+  window.addEventListener("resize", paint);
+
+  // --- keys, clicks and taps ---
+  let running = false;
+  let pressed = false;
+  let keyWaiters = [];
+  function press() {
+    if (!running) return;
+    pressed = true;
+    keyWaiters.splice(0).forEach((resolve) => resolve());
+  }
+  window.addEventListener("keydown", press);
+  canvas.addEventListener("pointerdown", press);
+
+  // Full screen is not the demo's key.
+  for (const kind of ["pointerdown", "keydown"]) fullscreen.addEventListener(kind, (event) => event.stopPropagation());
+  fullscreen.addEventListener("click", () => {
+    const element = document.documentElement;
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (element.requestFullscreen) element.requestFullscreen().catch(() => {});
+    fullscreen.blur();
+  });
+  if (!document.fullscreenEnabled) fullscreen.hidden = true;
+
+  // --- the frames' times: animation frames, by time ---
+  let refresh = 1000 / 60; // the screen's refresh interval, as the animation frames go
+  let lastTick = null;
+  function frameAfter(milliseconds) {
+    const due = performance.now() + milliseconds;
+    return new Promise((resolve) => {
+      function tick(now) {
+        if (lastTick !== null) {
+          const step = now - lastTick;
+          if (step > 2 && step < 50) refresh += (step - refresh) / 8;
+        }
+        lastTick = now;
+        // The frame goes out at the refresh nearest its time, so that a
+        // 120 or 144 Hz screen plays at the same speed as a 60 Hz one.
+        if (now + refresh / 2 >= due) resolve();
+        else requestAnimationFrame(tick);
+      }
+      requestAnimationFrame(tick);
+    });
+  }
+  // A hidden page has no animation frames; back in view, the run goes on
+  // from where it was, not with a burst.
+  document.addEventListener("visibilitychange", () => {
+    lastTick = null;
+  });
+
+  window.Module = {
+    ptcOptions: options(),
+    page: {
+      open(title, width, height) {
+        document.title = title;
+        context = canvas.getContext("2d", { alpha: false });
+        picture = document.createElement("canvas");
+        picture.width = width;
+        picture.height = height;
+        pictureContext = picture.getContext("2d");
+        if (!context || !pictureContext) return false;
+        running = true;
+        return true;
+      },
+      show(rgba, width, height, frame) {
+        pictureContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+        paint();
+        canvas.dataset.frame = String(frame);
+      },
+      keyPressed() {
+        return pressed;
+      },
+      keyComing() {
+        return pressed ? Promise.resolve() : new Promise((resolve) => keyWaiters.push(resolve));
+      },
+      frameAfter,
+    },
+    print(text) {
+      console.log(text);
+    },
+    printErr(text) {
+      console.error(text);
+      if (text.startsWith("error: ")) fail(text);
+    },
+    onAbort(what) {
+      fail("error: " + what);
+    },
+    // The run is over, as a native window closes: by the key, or an error.
+    onExit(status) {
+      running = false;
+      canvas.hidden = true;
+      if (!document.body.dataset.run) document.body.dataset.run = status === 0 ? "ended" : "failed";
+    },
+  };
+
+  if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+    fail("error: this browser cannot run WebAssembly, which the demo is built as");
+    return;
+  }
+  if (!simd()) {
+    fail("error: this browser's WebAssembly has no SIMD, which the sprite drawer needs");
+    return;
+  }
+  const script = document.createElement("script");
+  script.src = "dorbo3.js";
+  script.onerror = () => fail("error: cannot load dorbo3.js from the site");
+  document.body.appendChild(script);
+})();
