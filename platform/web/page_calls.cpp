@@ -15,6 +15,8 @@ EM_JS(int, page_open_js, (const char *title, int width, int height), {
     return Module.page.open(UTF8ToString(title), width, height) ? 1 : 0;
 });
 
+EM_JS(void, page_close_js, (), { Module.page.close(); });
+
 EM_JS(void, page_show_js, (const uint8_t *rgba, int width, int height, double frame), {
     Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, frame);
 });
@@ -37,6 +39,8 @@ void page_show(const uint8_t *rgba, int width, int height, long frame)
 {
     page_show_js(rgba, width, height, static_cast<double>(frame));
 }
+
+void page_close() { page_close_js(); }
 
 bool page_key_pressed() { return page_key_pressed_js() != 0; }
 

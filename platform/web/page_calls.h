@@ -9,6 +9,8 @@
 // Makes the canvas for a picture of width × height and titles the page;
 // false when the page cannot have one (no document, no 2D context).
 bool page_open(const char *title, int width, int height);
+// The canvas goes, as a window closes: the run is over.
+void page_close();
 // Shows an RGBA picture of width × height (4 bytes a pixel, rows without
 // gaps) as the run's frame number `frame` (1 for the first).
 void page_show(const uint8_t *rgba, int width, int height, long frame);

@@ -32,6 +32,8 @@ public:
     {
     }
 
+    ~PageOutput() override { page_close(); }
+
     Frame acquire() override { return memory.frame(); }
 
     void present(const Frame &frame) override

@@ -14,6 +14,7 @@
     message.textContent = line;
     message.hidden = false;
     canvas.hidden = true;
+    fullscreen.hidden = true;
     document.body.dataset.run = "failed";
   }
 
@@ -49,8 +50,12 @@
 
   function paint() {
     if (!context || !picture) return;
-    const width = devicePixels ? devicePixels[0] : Math.round(canvas.clientWidth * devicePixelRatio);
-    const height = devicePixels ? devicePixels[1] : Math.round(canvas.clientHeight * devicePixelRatio);
+    let width = Math.round(canvas.clientWidth * devicePixelRatio);
+    let height = Math.round(canvas.clientHeight * devicePixelRatio);
+    // The browser's count is exact where its rounding differs from ours;
+    // one left from before a change of the ratio is not.
+    if (devicePixels && Math.abs(devicePixels[0] - width) <= 1 && Math.abs(devicePixels[1] - height) <= 1)
+      [width, height] = devicePixels;
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
@@ -64,15 +69,34 @@
     context.drawImage(picture, x, y, picture.width * factor, picture.height * factor);
   }
 
+  // The browser's own count of device pixels, where it gives one: a zoom
+  // or a new device pixel ratio changes it without any CSS size changing.
   if (typeof ResizeObserver === "function") {
-    new ResizeObserver((entries) => {
+    const observer = new ResizeObserver((entries) => {
       const entry = entries[entries.length - 1];
       const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
       devicePixels = box ? [box.inlineSize, box.blockSize] : null;
       paint();
-    }).observe(canvas);
+    });
+    try {
+      observer.observe(canvas, { box: "device-pixel-content-box" });
+    } catch (error) {
+      observer.observe(canvas);
+    }
   }
   window.addEventListener("resize", paint);
+  // A new device pixel ratio (a zoom, another screen) need not resize anything.
+  function watchRatio() {
+    matchMedia("(resolution: " + devicePixelRatio + "dppx)").addEventListener(
+      "change",
+      () => {
+        paint();
+        watchRatio();
+      },
+      { once: true }
+    );
+  }
+  watchRatio();
 
   // --- keys, clicks and taps ---
   let running = false;
@@ -95,6 +119,15 @@
     fullscreen.blur();
   });
   if (!document.fullscreenEnabled) fullscreen.hidden = true;
+  // The button shows for a few seconds after the pointer moves.
+  let pointing = null;
+  function point() {
+    document.body.classList.add("pointing");
+    clearTimeout(pointing);
+    pointing = setTimeout(() => document.body.classList.remove("pointing"), 3000);
+  }
+  window.addEventListener("pointermove", point);
+  window.addEventListener("pointerdown", point);
 
   // --- the frames' times: animation frames, by time ---
   let refresh = 1000 / 60; // the screen's refresh interval, as the animation frames go
@@ -136,6 +169,12 @@
         running = true;
         return true;
       },
+      close() {
+        running = false;
+        canvas.hidden = true;
+        fullscreen.hidden = true;
+        document.body.dataset.run = "ended";
+      },
       show(rgba, width, height, frame) {
         pictureContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
         paint();
@@ -158,12 +197,6 @@
     },
     onAbort(what) {
       fail("error: " + what);
-    },
-    // The run is over, as a native window closes: by the key, or an error.
-    onExit(status) {
-      running = false;
-      canvas.hidden = true;
-      if (!document.body.dataset.run) document.body.dataset.run = status === 0 ? "ended" : "failed";
     },
   };
 
