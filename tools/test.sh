@@ -2,6 +2,7 @@
 # Installs what is missing, checks the sources' format and the scripts
 # (shellcheck), builds with warnings as errors, and runs every test: the
 # release build (benchmarks compiled, not run) with the end-to-end tests,
+# then the page (the demo in wasm under node and in headless chromium),
 # then the renderer's tests cross-built for arm64 and run under qemu, then
 # the same suite under ASan + UBSan, then each fuzz target for a bounded
 # time (DORBO3_FUZZ_SECONDS, default 30). After each suite it names the
@@ -22,6 +23,11 @@ cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DDORBO3_TESTS=ON -
 cmake --build "$root/build" -j "$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 "$root/tools/skipped.sh" "$root/build"
+
+echo "== the page: wasm under node, then in headless chromium"
+# The same frames as the native run above, the renderer's tests built for
+# wasm, and the page itself (tests/web/run.sh).
+"$root/tests/web/run.sh" "$root/build/dorbo3"
 
 echo "== arm64 renderer under qemu"
 # The renderer and its tests alone, cross-built, so that the NEON drawer is
