@@ -44,8 +44,16 @@ target_link_libraries(dorbo3_platform PRIVATE web_png)
 add_subdirectory(src)
 
 # Waits go back to the browser (web/sleep.cpp) from inside the run: the
-# run's stack is saved and restored around them.
-set(web_run_options -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sEXIT_RUNTIME=1)
+# run's stack is saved and restored around them. Every function that may be
+# on the stack then is instrumented for it; those that never are (the image
+# layer, zlib, the drawers, conversion, formatting) are left as they are,
+# which keeps the page within its size (bench/web_budgets.sh). Linked for
+# size: the code is compiled at -O3 all the same.
+set(never_waiting png_* inflate* deflate* _tr_* zcalloc zcfree adler32* crc32* *affimg* *draw_rows*
+  *convert_picture* *printf* fmt_fp pop_arg *build_assets*)
+list(JOIN never_waiting "," never_waiting)
+set(web_run_options -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_REMOVE=[${never_waiting}]"
+  -sEXIT_RUNTIME=1)
 
 # Under node: the real file system, and PTC_OPTIONS from the environment.
 target_link_options(dorbo3 PRIVATE ${web_run_options} -sENVIRONMENT=node -sNODERAWFS=1
