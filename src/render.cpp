@@ -52,6 +52,13 @@ struct Stepper {
 };
 
 #if defined(__SSE2__)
+#if defined(__wasm_simd128__)
+// Emscripten's _mm_cvttps_epi32 goes lane by lane through lrint; every
+// quotient here is in range, where wasm's own truncation gives the same.
+__m128i truncated(__m128 value) { return (__m128i)wasm_i32x4_trunc_sat_f32x4((v128_t)value); }
+#else
+__m128i truncated(__m128 value) { return _mm_cvttps_epi32(value); }
+#endif
 void put(__m128i q, int32_t *out) { _mm_storeu_si128(reinterpret_cast<__m128i *>(out), q); }
 void put(__m128i q, uint8_t *out)
 {
@@ -84,7 +91,7 @@ void quotients(int64_t t, int64_t size, int n, Index *out)
     __m128i at = _mm_slli_epi32(first, 7); // (t + i) × 128
     const __m128i four = _mm_set1_epi32(4 * 128);
     for (; i + 4 <= n; i += 4, at = _mm_add_epi32(at, four))
-        put(_mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(at), divisor)), out + i);
+        put(truncated(_mm_div_ps(_mm_cvtepi32_ps(at), divisor)), out + i);
 #endif
     for (; i < n; i++) {
         const float product = static_cast<float>((t + i) * 128);

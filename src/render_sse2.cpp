@@ -9,6 +9,28 @@ namespace {
 // Four pixels at once by the top byte of `up`: 0 copies it, 255 keeps
 // `down`, anything between blends. (bg × sdw) ÷ 256 is taken as the high half
 // of (bg × 256) × sdw, so each quotient drops its remainder on its own.
+#if defined(__wasm_simd128__)
+// In wasm a high-half multiply is three instructions, a low-half one is
+// one: each channel on its own in a 16-bit lane, bg × sdw (below 2^16)
+// shifted down by 8 is the same quotient.
+inline __m128i mix(__m128i up, __m128i down)
+{
+    const __m128i low_bytes = _mm_set1_epi32(0x00ff00ff);
+    const __m128i green = _mm_set1_epi32(0x0000ff00);
+    __m128i sdw = _mm_srli_epi32(up, 24);
+    __m128i weight = _mm_or_si128(sdw, _mm_slli_epi32(sdw, 16));
+    __m128i keep = _mm_xor_si128(weight, low_bytes);
+    __m128i ga = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(down, 8), weight), 8),
+                               _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(up, 8), keep), 8));
+    __m128i br = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(down, low_bytes), weight), 8),
+                               _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(up, low_bytes), keep), 8));
+    __m128i out = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(ga, 8), green), br);
+    __m128i opaque = _mm_cmpeq_epi32(sdw, _mm_setzero_si128());
+    __m128i invisible = _mm_cmpeq_epi32(sdw, _mm_set1_epi32(255));
+    out = _mm_or_si128(_mm_and_si128(opaque, up), _mm_andnot_si128(opaque, out));
+    return _mm_or_si128(_mm_and_si128(invisible, down), _mm_andnot_si128(invisible, out));
+}
+#else
 inline __m128i mix(__m128i up, __m128i down)
 {
     const __m128i high_bytes = _mm_set1_epi32(0xff00ff00);
@@ -29,6 +51,7 @@ inline __m128i mix(__m128i up, __m128i down)
     out = _mm_or_si128(_mm_and_si128(opaque, up), _mm_andnot_si128(opaque, out));
     return _mm_or_si128(_mm_and_si128(invisible, down), _mm_andnot_si128(invisible, out));
 }
+#endif
 
 inline void treat4(__m128i up, __m128i down, uint32_t *target, bool down_loaded)
 {

@@ -8,10 +8,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-web"
 
-tests=OFF
+# Without --tests, the tests are neither built nor switched off.
+settings=()
 targets=(--target site dorbo3)
 if [ "${1:-}" = "--tests" ]; then
-    tests=ON
+    settings=(-DDORBO3_TESTS=ON)
     targets=()
 fi
 
@@ -19,7 +20,6 @@ fi
 "$root/tools/web_libs.sh" "$build"
 # Debian's emcc finds acorn only there.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDORBO3_TESTS="$tests" -DDORBO3_WERROR=ON \
-    >/dev/null
+emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDORBO3_WERROR=ON "${settings[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)" "${targets[@]}"
 echo "The page is in $build/site/"

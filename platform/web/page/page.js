@@ -155,6 +155,28 @@
     lastTick = null;
   });
 
+  // The demo's files, fetched each on its own while the program loads:
+  // [name, bytes] for every one the site has (platform/web/page/page_files.js).
+  function dataFiles() {
+    const folder = "data/";
+    return fetch(folder + "files.txt")
+      .then((listing) => (listing.ok ? listing.text() : ""))
+      .then((text) =>
+        Promise.all(
+          text
+            .split("\n")
+            .filter((name) => name && !name.includes("/"))
+            .map((name) =>
+              fetch(folder + name)
+                .then((response) => (response.ok ? response.arrayBuffer() : null))
+                .catch(() => null)
+                .then((bytes) => (bytes ? [name, new Uint8Array(bytes)] : null))
+            )
+        )
+      )
+      .then((files) => files.filter((file) => file));
+  }
+
   window.Module = {
     ptcOptions: options(),
     page: {
@@ -179,6 +201,8 @@
         pictureContext.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
         paint();
         canvas.dataset.frame = String(frame);
+        // Milliseconds from the navigation, for the start-up budget (bench/web_budgets.sh).
+        if (frame === 1) document.body.dataset.firstFrame = performance.now().toFixed(1);
       },
       keyPressed() {
         return pressed;
@@ -208,6 +232,7 @@
     fail("error: this browser's WebAssembly has no SIMD, which the sprite drawer needs");
     return;
   }
+  Module.dataFiles = dataFiles();
   const script = document.createElement("script");
   script.src = "dorbo3.js";
   script.onerror = () => fail("error: cannot load dorbo3.js from the site");
