@@ -11,6 +11,8 @@
 #   tools/play.sh --preview [OUT.webp]
 #                                    no X needed: the README's animated preview,
 #                                    docs/preview.webp unless OUT is given
+#   tools/play.sh --web [PORT]       no X needed: build the page (tools/web.sh) and
+#                                    serve it on 127.0.0.1:PORT (default 8000)
 # With DORBO3=PROGRAM set, that program (and the contact_sheet tool beside
 # it) is run as it is: nothing is installed or built.
 set -euo pipefail
@@ -19,6 +21,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 case "${1:-}" in
 --video) exec "$root/tools/video.sh" "${@:2}" ;;
 --preview) exec "$root/tools/video.sh" "$@" ;;
+--web)
+    "$root/tools/web.sh"
+    port="${2:-8000}"
+    echo "Open http://127.0.0.1:$port/ in a browser; Ctrl-C stops the server."
+    exec python3 -m http.server --bind 127.0.0.1 --directory "$root/build-web/site" "$port"
+    ;;
 esac
 
 die() {

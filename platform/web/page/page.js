@@ -177,6 +177,9 @@
       .then((files) => files.filter((file) => file));
   }
 
+  // New options in the address start a new run with them.
+  window.addEventListener("hashchange", () => location.reload());
+
   window.Module = {
     ptcOptions: options(),
     page: {
