@@ -13,6 +13,7 @@
 
 #include "fractional-scale-v1-client.h"
 #include "platform/error.h"
+#include "run_end.h"
 #include "viewporter-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-output-unstable-v1-client.h"
@@ -275,9 +276,7 @@ void WaylandConnection::fail(const std::string &message) const
     if (!end_on_failure)
         throw Error(message);
     // Whatever the console is doing, its frame included, ends here, as on X11.
-    std::fprintf(stderr, "error: %s\n", message.c_str());
-    std::fflush(nullptr);
-    _exit(1);
+    end_run(1, message);
 }
 
 void WaylandConnection::wait(int timeout_ms)

@@ -11,10 +11,12 @@
 #include <wayland-client.h>
 
 #include "fractional-scale-v1-client.h"
+#include "picture_fit.h"
 #include "pixels/pixman_format.h"
 #include "pixels/rows.h"
 #include "pixels/scale.h"
 #include "platform/error.h"
+#include "run_end.h"
 #include "viewporter-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
@@ -23,11 +25,6 @@ namespace {
 
 // The desktop entry's name: the compositor finds the program's icon by it.
 constexpr const char *app_id = "dorbo3";
-
-// How long key() may sleep on the connection when nothing was presented
-// since the last poll: a few dozen looks a second at most while waiting,
-// and a key still wakes it as it arrives.
-constexpr int idle_wait_ms = 10;
 
 // Waits on a buffer the compositor still reads are sliced so a signal's
 // request to end is never held up for long.
@@ -244,7 +241,7 @@ int WaylandWindow::initial_scale() const
             return 1;
         }
     }
-    return auto_window_scale(width, height, picture_width, picture_height);
+    return auto_scale(width, height, picture_width, picture_height);
 }
 
 void WaylandWindow::toplevel_configure(int width, int height, bool now_fullscreen)
@@ -476,12 +473,7 @@ bool WaylandWindow::key(bool may_wait)
     return keys && keys->pressed;
 }
 
-void WaylandWindow::end_by_close()
-{
-    // Everything of a window goes with the connection when the process ends.
-    std::fflush(nullptr);
-    _exit(0);
-}
+void WaylandWindow::end_by_close() { end_run(0); }
 
 std::unique_ptr<Output> open_wayland_output(const char *title, int width, int height, const Format &format,
                                             const Options &options)

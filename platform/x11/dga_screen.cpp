@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xxf86dga.h>
 
+#include "picture_fit.h"
 #include "pixels/convert.h"
 #include "x11/connection.h"
 

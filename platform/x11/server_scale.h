@@ -6,7 +6,7 @@
 #include <X11/extensions/Xrender.h>
 
 #include "platform/format.h"
-#include "x11/placement.h"
+#include "picture_fit.h"
 
 class X11Image;
 

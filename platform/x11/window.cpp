@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "run_end.h"
 #include "x11/desktop.h"
 #include "x11/server_scale.h"
 #include "x11/shared_image.h"
@@ -193,9 +194,7 @@ void X11Window::end_by_close()
 {
     if (before_exit)
         before_exit();
-    // Everything of a window goes with the connection when the process ends.
-    std::fflush(nullptr);
-    _exit(0);
+    end_run(0);
 }
 
 void X11Window::end_as_destroyed()

@@ -7,7 +7,7 @@
 
 #include "output.h"
 #include "x11/connection.h"
-#include "x11/placement.h"
+#include "picture_fit.h"
 #include "x11/screen_area.h"
 
 class X11Image;
