@@ -72,7 +72,7 @@ void PictureFrame::load(const void *pixels, int width, int height, int pitch, co
     }
     if (frame.padding && !as_it_is)
         set_pixel_bits(frame.pixels, frame.pitch, width_, height_, frame.padding);
-    written_by_hand = false;
+    padded = true;
 }
 
 void *PictureFrame::lock()
@@ -82,7 +82,7 @@ void *PictureFrame::lock()
     // Whoever locks may change only some pixels: the rest come along.
     take_writable_frame(true);
     locked = true;
-    written_by_hand = true;
+    padded = false;
     return frame.pixels;
 }
 
@@ -108,9 +108,9 @@ const Frame &PictureFrame::to_present()
     // Shown again with nothing written since: the picture comes along into
     // a frame of its own, as an output is never handed the same frame twice.
     take_writable_frame(true);
-    if (frame.padding && written_by_hand)
+    if (!padded && frame.padding)
         set_pixel_bits(frame.pixels, frame.pitch, width_, height_, frame.padding);
-    written_by_hand = false;
+    padded = true;
     return frame;
 }
 

@@ -20,10 +20,11 @@
 //    it is the display's: the next write, or the next present(), goes into
 //    a frame acquired afresh. A present() with nothing written since the
 //    last shows the same picture again, carried into that new frame.
-//  - A writer of only some pixels (lock()) finds the picture carried along
-//    into a newly lent buffer; since it may clear the frame's padding bits,
-//    to_present() sets them again. A writer of the whole picture (load())
-//    sets them on its way in, in the same pass.
+//  - Every pixel presented has the frame's padding bits. A writer of the
+//    whole picture (load()) sets them on its way in, in the same pass. A
+//    writer of only some pixels (lock()) finds the picture carried along
+//    into a newly lent buffer, and may clear them: to_present() sets them
+//    again then, and in a picture presented before anything was written.
 //  - A refused load() leaves the picture as it was.
 // Debug builds check that the frames go out and come back in that order
 // (LendingCheck), and that a presented frame is not written before it is
@@ -76,9 +77,10 @@ private:
     // may be written in it.
     bool writable = false;
     bool locked = false;
-    // Written through lock() since the last present() or whole load(): its
-    // pixels may lack the frame's padding bits.
-    bool written_by_hand = false;
+    // Every pixel of the picture has the frame's padding bits (where it has
+    // any): not before it is first written, since a frame is lent all 0,
+    // nor after a lock(), whose writer may have cleared them.
+    bool padded = false;
     std::unique_ptr<uint8_t[]> own; // the frame's memory when headless
     LendingCheck lending;
 #ifndef NDEBUG
