@@ -300,12 +300,13 @@ void X11Window::handle_queued_events(bool act_on_close)
 Frame X11Window::acquire()
 {
     if (!shared_pictures)
-        return plain_picture->frame();
-    return server_scale ? server_scale->pictures().free_picture() : image->free_picture();
+        return lending.lent(plain_picture->frame());
+    return lending.lent(server_scale ? server_scale->pictures().free_picture() : image->free_picture());
 }
 
 void X11Window::present(const Frame &frame)
 {
+    lending.presented(frame);
     if (close_requested)
         end_by_close();
     shown = frame;
