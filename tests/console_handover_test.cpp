@@ -355,17 +355,13 @@ INSTANTIATE_TEST_SUITE_P(Scripts, Handover,
                          ::testing::Combine(::testing::ValuesIn(output_kinds), ::testing::ValuesIn(scripts)),
                          case_name);
 
-// The debug builds' checks stop the program where a rule is broken.
-
-#ifdef NDEBUG
-#define DEBUG_ONLY() GTEST_SKIP() << "the checks are compiled in debug builds only"
-#else
-#define DEBUG_ONLY() (void)0
-#endif
+// The debug builds' checks stop the program where a rule is broken. They
+// exist only there, so these tests too: the sanitizer stage's debug build
+// runs them.
+#ifndef NDEBUG
 
 TEST(LendingCheckDeathTest, StopsAtABrokenRule)
 {
-    DEBUG_ONLY();
     uint32_t memory[2] = {};
     const Frame first{&memory[0], 4, 0}, second{&memory[1], 4, 1};
     EXPECT_DEATH(
@@ -405,7 +401,6 @@ TEST(LendingCheckDeathTest, StopsAtABrokenRule)
 
 TEST(LendingCheckDeathTest, ConsoleStopsAtAWriteIntoAPresentedFrame)
 {
-    DEBUG_ONLY();
     TempDir home{"handover"};
     setenv("HOME", home.path.c_str(), 1);
     unsetenv("PTC_OPTIONS");
@@ -422,5 +417,6 @@ TEST(LendingCheckDeathTest, ConsoleStopsAtAWriteIntoAPresentedFrame)
         },
         "presented frame written before it was lent again");
 }
+#endif
 
 } // namespace
