@@ -35,6 +35,8 @@ struct Frame {
 //  - At most one frame is out at a time: every acquire() is followed by the
 //    present() of that frame before the next acquire(). The console never
 //    presents a frame it did not acquire, nor one twice.
+// The console keeps its half in picture_frame.h. Debug builds check these
+// rules on either side where they are relied on (lending_check.h).
 // Which buffers there are, and when the display has finished reading one, is
 // the output's own business: two shared-memory images the server reads in
 // turn, a compositor's buffers given back by release events, or one buffer

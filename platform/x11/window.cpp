@@ -318,19 +318,24 @@ void X11Window::handle_queued_events(bool act_on_close)
 
 Frame X11Window::acquire()
 {
+    Frame frame;
     switch (route.frames) {
     case FrameHome::pixmap_images:
-        return server_scale->acquire();
+        frame = server_scale->acquire();
+        break;
     case FrameHome::window_images:
-        return image->free_picture();
+        frame = image->free_picture();
+        break;
     case FrameHome::plain_memory:
+        frame = plain_picture->frame();
         break;
     }
-    return plain_picture->frame();
+    return lending.lent(frame);
 }
 
 void X11Window::present(const Frame &frame)
 {
+    lending.presented(frame);
     if (close_requested)
         end_by_close();
     shown = frame;

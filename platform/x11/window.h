@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include "lending_check.h"
 #include "output.h"
 #include "x11/connection.h"
 #include "picture_fit.h"
@@ -91,4 +92,5 @@ private:
     // The last presented frame, which the console leaves alone until it is
     // lent again, so a resized window can be redrawn from it.
     Frame shown;
+    LendingCheck lending; // debug builds: only a lent frame comes back
 };
