@@ -104,8 +104,8 @@ long WindowBuffers::layout_id(const DeviceLayout &layout)
 ShmBuffer &WindowBuffers::free_window_buffer(const DeviceLayout &layout)
 {
     if (!window || (*window)[0].width != layout.buffer_width || (*window)[0].height != layout.buffer_height)
-        window = std::make_unique<ShmBuffers>(connection.shm, releases, 2, layout.buffer_width,
-                                              layout.buffer_height);
+        window =
+            std::make_unique<ShmBuffers>(connection.shm, releases, 2, layout.buffer_width, layout.buffer_height);
     connection.handle_queued(releases);
     int index;
     while ((index = window->free_buffer()) < 0)
