@@ -1,0 +1,26 @@
+#!/bin/bash
+# A key already held when the native Wayland window gains the keyboard's
+# focus (the Enter that started the program from a terminal) is not a key
+# for the run: its release does not end it; a fresh press does. The tests'
+# own compositor gives the focus with Enter held as the window shows its
+# first buffer, releases it at once, and presses a key on SIGUSR1.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_wayland.sh"
+
+start_fake held --held-key
+start_wayland_run "held key" "display wayland;fps 30"
+for _ in $(seq 100); do
+    grep -q "held key released" "$fake/out" && break
+    sleep 0.1
+done
+grep -q "held key released" "$fake/out" || fail "held key: the compositor gave no focus: $(cat "$fake/out")"
+# The release is the program's to read within a frame or two.
+sleep 1
+kill -0 "$pid" 2>/dev/null ||
+    fail "held key: the release of a key held before the focus ended the run: $(cat "$work/out" "$work/err")"
+kill -USR1 "$compositor_pid"
+wait_pid "$pid" 10
+[ "$status" -eq 0 ] || fail "held key: exit status $status after a fresh key: $(cat "$work/err")"
+grep -q "ended by key" "$work/out" || fail "held key: the fresh key did not end the run: $(cat "$work/out")"
+[ ! -s "$work/err" ] || fail "held key: stderr: $(cat "$work/err")"
+echo PASS
