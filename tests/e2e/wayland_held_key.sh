@@ -8,7 +8,8 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_wayland.sh"
 
 start_fake held --held-key
-start_wayland_run "held key" "display wayland;fps 30"
+env -u DISPLAY PTC_OPTIONS="display wayland;fps 30" "$helpers/present_frames" >"$work/out" 2>"$work/err" &
+pid=$!
 for _ in $(seq 100); do
     grep -q "held key released" "$fake/out" && break
     sleep 0.1
