@@ -18,7 +18,7 @@ grep -q "held key released" "$fake/out" || fail "held key: the compositor gave n
 # The release is the program's to read within a frame or two.
 sleep 1
 kill -0 "$pid" 2>/dev/null ||
-    fail "held key: the release of a key held before the focus ended the run: $(cat "$work/out" "$work/err")"
+    fail "held key: the run ended before a fresh key (the held key's release counted?): $(cat "$work/out" "$work/err")"
 kill -USR1 "$compositor_pid"
 wait_pid "$pid" 10
 [ "$status" -eq 0 ] || fail "held key: exit status $status after a fresh key: $(cat "$work/err")"
