@@ -58,7 +58,9 @@ struct Frame {
 //    the console ends the run between frames by throwing, so the output is
 //    destroyed like any other, and the status is 128 + the signal. An output
 //    that waits (for a buffer, for a key) does so in slices short enough that
-//    the request is never held up for long.
+//    the request is never held up for long; where the wait for a buffer may
+//    have no end (a compositor that keeps them), the output looks at the
+//    request between slices and throws Error::interrupted itself.
 //  - Anything else an output cannot do throws an Error from the call that
 //    found it, before anything of the frame is shown.
 class Output {

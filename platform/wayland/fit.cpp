@@ -47,6 +47,13 @@ DeviceLayout device_layout(int logical_width, int logical_height, int scale120, 
     return layout;
 }
 
+bool same_layout(const DeviceLayout &a, const DeviceLayout &b)
+{
+    return a.buffer_width == b.buffer_width && a.buffer_height == b.buffer_height &&
+           a.buffer_scale == b.buffer_scale && a.viewport == b.viewport && a.factor == b.factor && a.x == b.x &&
+           a.y == b.y;
+}
+
 void window_size(int configured_width, int configured_height, bool fullscreen, int current_width,
                  int current_height, int picture_width, int picture_height, int &width, int &height)
 {

@@ -25,6 +25,9 @@ struct DeviceLayout {
 DeviceLayout device_layout(int logical_width, int logical_height, int scale120, bool fractional,
                            int picture_width, int picture_height);
 
+// Whether two layouts put the same pixels in the same buffer.
+bool same_layout(const DeviceLayout &a, const DeviceLayout &b);
+
 // The window's logical size for a toplevel configure of configured_width ×
 // configured_height: 0 × 0 leaves the size to the client, which keeps
 // `current_*`; a size smaller than the picture is the picture's (the
