@@ -4,9 +4,10 @@
 // before each put (what copying a frame onto the console costs when each
 // put is waited for: the server then reads memory just written on another
 // core; at scale 1 the console overlaps the two with a second segment), and
-// at "scale 3" a naive loop that replicates each pixel
-// into a 960×600 image before putting it the same way (the console widens
-// each frame into one of two such images while the server reads the other). The display is
+// at "scale 3" a naive loop that replicates each pixel into a 960×600 image
+// before putting it the same way (the console's window, on a server with
+// RENDER as Xvfb is, has the server enlarge it instead: the frame goes at
+// its own size into a pixmap, x11/frame_route.h). The display is
 // $DISPLAY when set; otherwise the program starts an Xvfb of its own (and
 // skips, with a message, where there is none). Run
 //   present_bench --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true

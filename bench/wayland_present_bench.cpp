@@ -90,7 +90,7 @@ void bare_frames(benchmark::State &state)
         std::vector<uint32_t> picture(width * height);
         paint(picture.data(), width, 1);
         {
-            ShmBuffers buffers(wayland.shm, 2, width, height);
+            ShmBuffers buffers(wayland.shm, nullptr, 2, width, height);
             for (auto _ : state) {
                 int index;
                 while ((index = buffers.free_buffer()) < 0)

@@ -35,19 +35,43 @@ struct Frame {
 //  - At most one frame is out at a time: every acquire() is followed by the
 //    present() of that frame before the next acquire(). The console never
 //    presents a frame it did not acquire, nor one twice.
+// The console keeps its half in picture_frame.h. Debug builds check these
+// rules on either side where they are relied on (lending_check.h).
 // Which buffers there are, and when the display has finished reading one, is
 // the output's own business: two shared-memory images the server reads in
 // turn, a compositor's buffers given back by release events, or one buffer
 // of plain memory that present() copies from before it returns.
+//
+// How a run ends, the same for every output:
+//  - A close request (the window manager's or the compositor's) is acted on
+//    by the next present(): the process ends at once with status 0, after the
+//    output has given back what outlives it (a switched video mode), through
+//    end_run() (run_end.h). The demo's own teardown does not run. key() never
+//    acts on one: in the wait for a key after the last frame, which shows
+//    nothing new, only a key ends the run.
+//  - The display lost (its server or compositor gone, a protocol error, the
+//    window destroyed by another program): the process ends at once with
+//    status 1 and one "error: " line naming what happened, through end_run(),
+//    wherever it is noticed (open, acquire, present or key). Nothing is given
+//    back to a display that is gone.
+//  - A signal's request to end (SIGINT, SIGTERM, SIGHUP) is not the output's:
+//    the console ends the run between frames by throwing, so the output is
+//    destroyed like any other, and the status is 128 + the signal. An output
+//    that waits (for a buffer, for a key) does so in slices short enough that
+//    the request is never held up for long; where the wait for a buffer may
+//    have no end (a compositor that keeps them), the output looks at the
+//    request between slices and throws Error::interrupted itself.
+//  - Anything else an output cannot do throws an Error from the call that
+//    found it, before anything of the frame is shown.
 class Output {
 public:
     virtual ~Output() = default;
     virtual Frame acquire() = 0;
     virtual void present(const Frame &frame) = 0;
     // Whether a key event has arrived since the output was opened. With
-    // `may_wait` (nothing was presented since the last call) it may wait a
-    // few milliseconds for one, so a loop of calls sleeps instead of
-    // spinning; otherwise it never blocks.
+    // `may_wait` (nothing was presented since the last call) it may wait up
+    // to idle_wait_ms (picture_fit.h) for one, so a loop of calls sleeps
+    // instead of spinning; otherwise it never blocks.
     virtual bool key(bool may_wait) = 0;
 };
 

@@ -96,17 +96,4 @@ TEST(WaylandFit, TheConfiguredSizeIsTakenWithinLimits)
     }
 }
 
-TEST(WaylandFit, AutoScaleTakesAtMost85PercentEachWay)
-{
-    EXPECT_EQ(auto_window_scale(1920, 1080, 320, 200), 4); // 1280×800: 66 % × 74 %
-    EXPECT_EQ(auto_window_scale(1920, 1200, 320, 200), 5); // 1600×1000 is 83 % each way
-    EXPECT_EQ(auto_window_scale(1280, 720, 320, 200), 3);  // 1.5 on 1920×1080
-    EXPECT_EQ(auto_window_scale(1024, 768, 320, 200), 2);
-    EXPECT_EQ(auto_window_scale(376, 235, 320, 200), 1); // 85 % is 319.6: less than the picture
-    EXPECT_EQ(auto_window_scale(100, 100, 320, 200), 1);
-    // 85 % of 753 is 640.05, of 752 639.2: the edge of 2 × 320.
-    EXPECT_EQ(auto_window_scale(753, 471, 320, 200), 2);
-    EXPECT_EQ(auto_window_scale(752, 471, 320, 200), 1);
-}
-
 } // namespace

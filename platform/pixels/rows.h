@@ -5,8 +5,9 @@
 #include <memory>
 #include <optional>
 
-// What the conversion and the scaler share: their error texts, and rows laid
-// out as pixman wants them.
+// What the conversion, the scaler, the outputs and the console's frames
+// share: their error texts, row copies and the padding bits, and rows laid
+// out as pixman wants them. Each helper on rows of pixels is written here once.
 
 // No conversion between the two formats.
 extern const char *const unsupported_conversion; // "unsupported hermes pixel format conversion"

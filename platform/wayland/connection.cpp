@@ -13,6 +13,7 @@
 
 #include "fractional-scale-v1-client.h"
 #include "platform/error.h"
+#include "run_end.h"
 #include "viewporter-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-output-unstable-v1-client.h"
@@ -275,23 +276,38 @@ void WaylandConnection::fail(const std::string &message) const
     if (!end_on_failure)
         throw Error(message);
     // Whatever the console is doing, its frame included, ends here, as on X11.
-    std::fprintf(stderr, "error: %s\n", message.c_str());
-    std::fflush(nullptr);
-    _exit(1);
+    end_run(1, message);
 }
 
-void WaylandConnection::wait(int timeout_ms)
+namespace {
+
+int prepare_read(wl_display *display, wl_event_queue *queue)
+{
+    return queue ? wl_display_prepare_read_queue(display, queue) : wl_display_prepare_read(display);
+}
+
+int dispatch_pending(wl_display *display, wl_event_queue *queue)
+{
+    return queue ? wl_display_dispatch_queue_pending(display, queue) : wl_display_dispatch_pending(display);
+}
+
+} // namespace
+
+void WaylandConnection::wait(int timeout_ms, wl_event_queue *queue)
 {
     // What came with earlier reads first; then read only what the socket holds.
-    while (wl_display_prepare_read(display) != 0) {
-        if (wl_display_dispatch_pending(display) < 0)
+    while (prepare_read(display, queue) != 0) {
+        int handled = dispatch_pending(display, queue);
+        if (handled < 0)
             check();
+        if (handled > 0)
+            timeout_ms = 0;
     }
     if (wl_display_flush(display) < 0 && errno != EAGAIN) {
         // A compositor that ends a client for a protocol error says which
         // before it hangs up: what it sent is still there to read.
         if (wl_display_read_events(display) == 0)
-            wl_display_dispatch_pending(display);
+            dispatch_pending(display, queue);
         check();
         fail("lost the connection to the Wayland display");
     }
@@ -308,7 +324,13 @@ void WaylandConnection::wait(int timeout_ms)
     } else {
         wl_display_cancel_read(display);
     }
-    if (wl_display_dispatch_pending(display) < 0)
+    if (dispatch_pending(display, queue) < 0)
+        check();
+}
+
+void WaylandConnection::handle_queued(wl_event_queue *queue)
+{
+    if (dispatch_pending(display, queue) < 0)
         check();
 }
 

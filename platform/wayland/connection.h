@@ -8,6 +8,7 @@
 #include "wayland/keyboard.h"
 
 struct wl_display;
+struct wl_event_queue;
 struct wl_registry;
 struct wl_compositor;
 struct wl_shm;
@@ -59,10 +60,17 @@ public:
 
     // Sends what is queued, waits up to `timeout_ms` (-1: without end, 0:
     // not at all) for the compositor to say something, and handles what
-    // came. Throws Error when the connection failed.
-    void wait(int timeout_ms);
+    // came. Throws Error when the connection failed. With a `queue` only
+    // the events of the objects assigned to it are handled (what comes for
+    // others waits in their own queue); without, those of the default one.
+    // Events an earlier read left in the queue are handled first, and end
+    // the wait.
+    void wait(int timeout_ms, wl_event_queue *queue = nullptr);
     // Sends what is queued and handles what came, without waiting.
     void handle_pending() { wait(0); }
+    // Handles what earlier reads left in `queue` (null: the default one),
+    // without reading more: no system call. Throws as wait() does.
+    void handle_queued(wl_event_queue *queue);
     // Waits until the compositor has handled everything sent so far.
     void roundtrip();
     // The screen of a wl_output, null if unknown.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "picture_fit.h"
+
 namespace {
 
 // Device pixels for `logical` ones at scale120/120, rounded half away from
@@ -37,10 +39,19 @@ DeviceLayout device_layout(int logical_width, int logical_height, int scale120, 
         layout.buffer_height = logical_height * scale;
     }
     layout.factor =
-        std::max(1, std::min(layout.buffer_width / picture_width, layout.buffer_height / picture_height));
-    layout.x = (layout.buffer_width - picture_width * layout.factor) / 2;
-    layout.y = (layout.buffer_height - picture_height * layout.factor) / 2;
+        std::max(1, whole_factor(layout.buffer_width, layout.buffer_height, picture_width, picture_height));
+    const Placement placed = centred(layout.buffer_width, layout.buffer_height, picture_width * layout.factor,
+                                     picture_height * layout.factor);
+    layout.x = placed.x;
+    layout.y = placed.y;
     return layout;
+}
+
+bool same_layout(const DeviceLayout &a, const DeviceLayout &b)
+{
+    return a.buffer_width == b.buffer_width && a.buffer_height == b.buffer_height &&
+           a.buffer_scale == b.buffer_scale && a.viewport == b.viewport && a.factor == b.factor && a.x == b.x &&
+           a.y == b.y;
 }
 
 void window_size(int configured_width, int configured_height, bool fullscreen, int current_width,
@@ -52,12 +63,4 @@ void window_size(int configured_width, int configured_height, bool fullscreen, i
         width = std::max(width, picture_width);
         height = std::max(height, picture_height);
     }
-}
-
-int auto_window_scale(int area_width, int area_height, int picture_width, int picture_height)
-{
-    // N × picture ≤ 0.85 × area, in whole numbers: 20 N picture ≤ 17 area.
-    int64_t across = 17 * static_cast<int64_t>(area_width) / (20 * static_cast<int64_t>(picture_width));
-    int64_t down = 17 * static_cast<int64_t>(area_height) / (20 * static_cast<int64_t>(picture_height));
-    return static_cast<int>(std::max<int64_t>(1, std::min(across, down)));
 }

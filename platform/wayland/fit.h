@@ -25,6 +25,9 @@ struct DeviceLayout {
 DeviceLayout device_layout(int logical_width, int logical_height, int scale120, bool fractional,
                            int picture_width, int picture_height);
 
+// Whether two layouts put the same pixels in the same buffer.
+bool same_layout(const DeviceLayout &a, const DeviceLayout &b);
+
 // The window's logical size for a toplevel configure of configured_width ×
 // configured_height: 0 × 0 leaves the size to the client, which keeps
 // `current_*`; a size smaller than the picture is the picture's (the
@@ -32,9 +35,3 @@ DeviceLayout device_layout(int logical_width, int logical_height, int scale120, 
 // the output's and is taken as it comes.
 void window_size(int configured_width, int configured_height, bool fullscreen, int current_width,
                  int current_height, int picture_width, int picture_height, int &width, int &height);
-
-// "scale auto" for an area of area_width × area_height logical pixels (the
-// bounds the compositor suggests, or an output's logical size): the largest
-// whole N with the picture N times larger within 85 % of it each way, at
-// least 1.
-int auto_window_scale(int area_width, int area_height, int picture_width, int picture_height);

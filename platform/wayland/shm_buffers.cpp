@@ -1,8 +1,10 @@
 #include "wayland/shm_buffers.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -13,7 +15,12 @@
 
 namespace {
 
-void on_release(void *data, wl_buffer *) { static_cast<ShmBuffer *>(data)->busy = false; }
+void on_release(void *data, wl_buffer *)
+{
+    auto *buffer = static_cast<ShmBuffer *>(data);
+    assert(buffer->busy && "wl_buffer.release for a buffer the compositor was not reading");
+    buffer->busy = false;
+}
 
 const wl_buffer_listener buffer_listener = {on_release};
 
@@ -25,17 +32,23 @@ Error no_memory(const char *what)
 
 } // namespace
 
-ShmBuffers::ShmBuffers(wl_shm *shm, int count, int width, int height)
+ShmBuffers::ShmBuffers(wl_shm *shm, wl_event_queue *releases, int count, int width, int height)
     : count_(count), buffers(new ShmBuffer[count])
 {
     const int pitch = width * 4;
     const size_t each = static_cast<size_t>(pitch) * height;
     size = each * count;
-    int fd = memfd_create("dorbo3-picture", MFD_CLOEXEC);
+    int fd = memfd_create("dorbo3-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0)
         throw no_memory("memfd_create");
-    if (ftruncate(fd, static_cast<off_t>(size)) < 0) {
-        Error error = no_memory("ftruncate");
+    // Sealed once sized: nobody can cut the memory from under a reader.
+    const char *failed = nullptr;
+    if (ftruncate(fd, static_cast<off_t>(size)) < 0)
+        failed = "ftruncate";
+    else if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK) < 0)
+        failed = "sealing it against shrinking";
+    if (failed) {
+        Error error = no_memory(failed);
         close(fd);
         throw error;
     }
@@ -54,6 +67,9 @@ ShmBuffers::ShmBuffers(wl_shm *shm, int count, int width, int height)
         buffer.pixels = static_cast<char *>(memory) + each * i;
         buffer.buffer = wl_shm_pool_create_buffer(pool, static_cast<int32_t>(each * i), width, height, pitch,
                                                   WL_SHM_FORMAT_XRGB8888);
+        // Before it is ever attached, so no release can reach another queue.
+        if (releases)
+            wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(buffer.buffer), releases);
         wl_buffer_add_listener(buffer.buffer, &buffer_listener, &buffer);
     }
     // The buffers keep the pool's memory; the compositor has its own mapping.

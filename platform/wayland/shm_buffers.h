@@ -4,6 +4,7 @@
 
 struct wl_shm;
 struct wl_buffer;
+struct wl_event_queue;
 
 // One buffer of a ShmBuffers set: XRGB8888 pixels the compositor reads.
 struct ShmBuffer {
@@ -11,19 +12,24 @@ struct ShmBuffer {
     void *pixels = nullptr;
     int width = 0, height = 0, pitch = 0;
     // Attached and not yet given back by wl_buffer.release: the compositor
-    // may still read it, so nothing is written into it.
+    // may still read it, so nothing is written into it. Set by whoever
+    // attaches it; cleared by the release, which only a busy buffer gets.
     bool busy = false;
     // What the owner last drew around the picture in it; theirs to use.
     long drawn_layout = -1;
 };
 
 // `count` buffers of width × height XRGB8888 pixels in one pool of a memfd,
-// all 0 to begin with. They last as long as the set; a set of another size
-// is a new set (the compositor keeps reading a buffer it still holds from
-// its own mapping of the pool). Throws Error when the memory cannot be had.
+// all 0 to begin with. Their release events go to `releases` (null: the
+// display's default queue), so that whoever waits for one can do so without
+// handling anything else. The memfd is sealed against shrinking: the
+// compositor reads it without fear of a fault. The buffers last as long as
+// the set; a set of another size is a new set (the compositor keeps reading
+// a buffer it still holds from its own mapping of the pool). Throws Error
+// when the memory cannot be had.
 class ShmBuffers {
 public:
-    ShmBuffers(wl_shm *shm, int count, int width, int height);
+    ShmBuffers(wl_shm *shm, wl_event_queue *releases, int count, int width, int height);
     ~ShmBuffers();
     ShmBuffers(const ShmBuffers &) = delete;
     ShmBuffers &operator=(const ShmBuffers &) = delete;

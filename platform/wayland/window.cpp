@@ -11,10 +11,9 @@
 #include <wayland-client.h>
 
 #include "fractional-scale-v1-client.h"
-#include "pixels/pixman_format.h"
-#include "pixels/rows.h"
-#include "pixels/scale.h"
+#include "picture_fit.h"
 #include "platform/error.h"
+#include "run_end.h"
 #include "viewporter-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
@@ -24,17 +23,9 @@ namespace {
 // The desktop entry's name: the compositor finds the program's icon by it.
 constexpr const char *app_id = "dorbo3";
 
-// How long key() may sleep on the connection when nothing was presented
-// since the last poll: a few dozen looks a second at most while waiting,
-// and a key still wakes it as it arrives.
-constexpr int idle_wait_ms = 10;
-
-// Waits on a buffer the compositor still reads are sliced so a signal's
-// request to end is never held up for long.
-constexpr int release_wait_ms = 100;
-
-// Opaque black: some compositors read XRGB8888's padding byte as alpha.
-constexpr uint32_t black = 0xff000000u;
+// The wait for the first configure is sliced so a signal's request to end
+// is never held up for long.
+constexpr int configure_wait_ms = 100;
 
 WaylandWindow &window_of(void *data) { return *static_cast<WaylandWindow *>(data); }
 
@@ -111,28 +102,14 @@ libdecor_frame_interface frame_interface = {on_frame_configure,
                                             {},
                                             {}};
 
-bool same_layout(const DeviceLayout &a, const DeviceLayout &b)
-{
-    return a.buffer_width == b.buffer_width && a.buffer_height == b.buffer_height &&
-           a.buffer_scale == b.buffer_scale && a.viewport == b.viewport && a.factor == b.factor && a.x == b.x &&
-           a.y == b.y;
-}
-
 } // namespace
 
 WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, const char *title, int width,
                              int height, const Format &format, const Options &options)
-    : connection(std::move(connection_)), picture_width(width), picture_height(height), picture_format(format),
-      xrgb(format == rgb32()), options(options)
+    : connection(std::move(connection_)), picture_width(width), picture_height(height),
+      buffers(std::make_unique<WindowBuffers>(*connection, width, height, format)), options(options)
 {
-    if (!pixman_handles(format) && !xrgb)
-        throw Error("the Wayland window cannot show pictures of the console's format");
     WaylandConnection &wayland = *connection;
-    if (xrgb) {
-        pictures = std::make_unique<ShmBuffers>(wayland.shm, 2, width, height);
-    } else {
-        plain = std::make_unique<PlainFrameMemory>(width, height, format);
-    }
     int scale = options.scale > 0 ? options.scale : 1;
     logical_width = width * scale;
     logical_height = height * scale;
@@ -177,7 +154,7 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
         wl_surface_commit(surface);
     try {
         while (!configured)
-            wait(release_wait_ms);
+            wait(configure_wait_ms);
     } catch (...) {
         // No destructor runs for a window that never opened.
         destroy_objects();
@@ -191,8 +168,7 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
 WaylandWindow::~WaylandWindow()
 {
     destroy_objects();
-    device.reset();
-    pictures.reset();
+    buffers.reset();
     wl_display_flush(connection->display);
 }
 
@@ -244,7 +220,7 @@ int WaylandWindow::initial_scale() const
             return 1;
         }
     }
-    return auto_window_scale(width, height, picture_width, picture_height);
+    return auto_scale(width, height, picture_width, picture_height);
 }
 
 void WaylandWindow::toplevel_configure(int width, int height, bool now_fullscreen)
@@ -334,25 +310,8 @@ DeviceLayout WaylandWindow::current_layout() const
     return device_layout(logical_width, logical_height, scale * 120, false, picture_width, picture_height);
 }
 
-ShmBuffer &WaylandWindow::free_device_buffer(DeviceLayout &next)
-{
-    // A wait may bring a configure or a new scale: the buffer is one of
-    // the layout as it stands when one is free.
-    for (;;) {
-        next = current_layout();
-        if (!device || (*device)[0].width != next.buffer_width || (*device)[0].height != next.buffer_height)
-            device = std::make_unique<ShmBuffers>(connection->shm, 2, next.buffer_width, next.buffer_height);
-        int index = device->free_buffer();
-        if (index >= 0)
-            return (*device)[index];
-        wait(release_wait_ms);
-    }
-}
-
 void WaylandWindow::attach(ShmBuffer &buffer, const DeviceLayout &next)
 {
-    if (!same_layout(next, layout))
-        layout_id++;
     layout = next;
     // Surface state lasts from commit to commit: sent again only when it
     // changes, so a frame costs the compositor no more than its buffer.
@@ -371,56 +330,20 @@ void WaylandWindow::attach(ShmBuffer &buffer, const DeviceLayout &next)
     wl_surface_attach(surface, buffer.buffer, 0, 0);
     wl_surface_damage_buffer(surface, 0, 0, buffer.width, buffer.height);
     wl_surface_commit(surface);
-    buffer.busy = true;
+    buffers->attached(buffer);
     needs_commit = false;
 }
 
 void WaylandWindow::show(int picture)
 {
-    const void *pixels;
-    int pitch;
-    if (xrgb) {
-        ShmBuffer &frame = (*pictures)[picture];
-        pixels = frame.pixels;
-        pitch = frame.pitch;
-        DeviceLayout next = current_layout();
-        bool direct = next.buffer_width == picture_width && next.buffer_height == picture_height;
-        if (direct && !frame.busy) {
-            attach(frame, next);
-            return;
-        }
-    } else {
-        Frame frame = plain->frame();
-        pixels = frame.pixels;
-        pitch = frame.pitch;
-    }
-    DeviceLayout next;
-    ShmBuffer &buffer = free_device_buffer(next);
-    long id = same_layout(next, layout) ? layout_id : layout_id + 1;
-    if (buffer.drawn_layout != id) {
-        // The border is drawn once for each buffer and layout.
-        auto *row = static_cast<uint32_t *>(buffer.pixels);
-        std::fill(row, row + static_cast<size_t>(buffer.pitch / 4) * buffer.height, black);
-        buffer.drawn_layout = id;
-    }
-    scale_picture(pixels, picture_width, picture_height, pitch, picture_format, buffer.pixels, buffer.width,
-                  buffer.height, buffer.pitch, rgb32(), next.x, next.y, picture_width * next.factor,
-                  picture_height * next.factor);
-    if (!xrgb)
-        set_pixel_bits(static_cast<uint8_t *>(buffer.pixels) + static_cast<size_t>(buffer.pitch) * next.y +
-                           next.x * 4,
-                       buffer.pitch, picture_width * next.factor, picture_height * next.factor, black);
-    attach(buffer, next);
+    DeviceLayout next = current_layout();
+    attach(buffers->show(picture, next), next);
 }
 
 void WaylandWindow::show_black()
 {
-    DeviceLayout next;
-    ShmBuffer &buffer = free_device_buffer(next);
-    auto *row = static_cast<uint32_t *>(buffer.pixels);
-    std::fill(row, row + static_cast<size_t>(buffer.pitch / 4) * buffer.height, black);
-    buffer.drawn_layout = -1;
-    attach(buffer, next);
+    DeviceLayout next = current_layout();
+    attach(buffers->black(next), next);
     shown_black = true;
 }
 
@@ -439,23 +362,14 @@ void WaylandWindow::refresh()
 Frame WaylandWindow::acquire()
 {
     // What the compositor sent was read at the end of the last present(), or
-    // of opening; the connection is read again only to wait for a release.
+    // of opening; from here to the end of present() only releases are.
     refresh();
-    if (!xrgb)
-        return plain->frame();
-    Frame frame;
-    int index;
-    while ((index = pictures->free_buffer()) < 0)
-        wait(release_wait_ms);
-    frame.pixels = (*pictures)[index].pixels;
-    frame.pitch = (*pictures)[index].pitch;
-    frame.buffer = index;
-    frame.padding = black;
-    return frame;
+    return buffers->lend();
 }
 
 void WaylandWindow::present(const Frame &frame)
 {
+    buffers->take_back(frame);
     if (close_requested)
         end_by_close();
     last_picture = frame.buffer;
@@ -476,12 +390,7 @@ bool WaylandWindow::key(bool may_wait)
     return keys && keys->pressed;
 }
 
-void WaylandWindow::end_by_close()
-{
-    // Everything of a window goes with the connection when the process ends.
-    std::fflush(nullptr);
-    _exit(0);
-}
+void WaylandWindow::end_by_close() { end_run(0); }
 
 std::unique_ptr<Output> open_wayland_output(const char *title, int width, int height, const Format &format,
                                             const Options &options)

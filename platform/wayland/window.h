@@ -8,7 +8,7 @@
 #include "platform/format.h"
 #include "wayland/connection.h"
 #include "wayland/fit.h"
-#include "wayland/shm_buffers.h"
+#include "wayland/window_buffers.h"
 
 struct wl_surface;
 struct wl_output;
@@ -21,17 +21,19 @@ struct libdecor;
 struct libdecor_frame;
 struct libdecor_configuration;
 
-// The console's pictures in an xdg-shell toplevel of a Wayland compositor.
+// The console's pictures in an xdg-shell toplevel of a Wayland compositor:
+// the window's protocol (the toplevel from xdg-shell or libdecor,
+// configures, close requests, scales, what the surface is told). What it
+// shows, and the buffers that holds, are WindowBuffers' (window_buffers.h).
 //
-// The console's frames are two picture-sized wl_shm buffers, lent by
-// acquire() only once the compositor has released them. Where the window
-// shows the picture at its own size, one pixel per device pixel, present()
-// attaches that very buffer; otherwise it draws the picture at the largest
-// whole factor into one of two window-sized buffers (in device pixels, at
-// any output scale) and attaches that. The window is never smaller than the
+// Where the window shows the picture at its own size, one pixel per device
+// pixel, present() attaches the very frame the console filled; otherwise the
+// picture drawn at the largest whole factor into a window-sized buffer (in
+// device pixels, at any output scale). The window is never smaller than the
 // picture, and resizes, scale changes and configures are honoured in the
-// final wait as between frames. A close request ends the process with status
-// 0; a compositor gone or a protocol error is an Error.
+// final wait as between frames, never in the middle of a frame. A close
+// request ends the process with status 0; a compositor gone or a protocol
+// error is an Error.
 class WaylandWindow : public Output {
 public:
     WaylandWindow(std::unique_ptr<WaylandConnection> connection, const char *title, int width, int height,
@@ -63,7 +65,6 @@ private:
     int initial_scale() const;
     void show(int picture);
     void show_black();
-    ShmBuffer &free_device_buffer(DeviceLayout &layout);
     void attach(ShmBuffer &buffer, const DeviceLayout &layout);
     [[noreturn]] void end_by_close();
 
@@ -78,13 +79,8 @@ private:
     wp_fractional_scale_v1 *fractional = nullptr;
 
     int picture_width, picture_height;
-    Format picture_format;
-    bool xrgb;                               // the console's format is the compositor's XRGB8888
-    std::unique_ptr<ShmBuffers> pictures;    // the console's frames, where xrgb
-    std::unique_ptr<PlainFrameMemory> plain; // the console's one frame, otherwise
-    std::unique_ptr<ShmBuffers> device;      // window-sized buffers
-    DeviceLayout layout;                     // of what was last attached
-    long layout_id = 0;
+    std::unique_ptr<WindowBuffers> buffers;
+    DeviceLayout layout; // of what was last attached
     // What the surface was last told: a new surface's buffer scale is 1 and
     // its viewport has no destination.
     int sent_buffer_scale = 1;

@@ -27,13 +27,11 @@ add_compile_options(-msse2 -msimd128 -fexceptions)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 
 set(platform_dir ${PROJECT_SOURCE_DIR}/platform)
-add_library(dorbo3_platform STATIC
-  ${platform_dir}/console.cpp ${platform_dir}/error.cpp ${platform_dir}/files.cpp ${platform_dir}/format.cpp
-  ${platform_dir}/image.cpp ${platform_dir}/interrupt.cpp ${platform_dir}/options.cpp ${platform_dir}/pacing.cpp
-  ${platform_dir}/pages.cpp ${platform_dir}/png_failure.cpp ${platform_dir}/printable.cpp
-  ${platform_dir}/recorder.cpp ${platform_dir}/surface.cpp
-  ${platform_dir}/pixels/convert.cpp ${platform_dir}/pixels/rows.cpp
-  ${platform_dir}/web/page_calls.cpp ${platform_dir}/web/page_output.cpp ${platform_dir}/web/sleep.cpp)
+# The console and what it is made of, without the native outputs and waits.
+file(GLOB web_platform_sources CONFIGURE_DEPENDS ${platform_dir}/*.cpp ${platform_dir}/web/*.cpp)
+list(REMOVE_ITEM web_platform_sources ${platform_dir}/display.cpp ${platform_dir}/sleep.cpp)
+add_library(dorbo3_platform STATIC ${web_platform_sources}
+  ${platform_dir}/pixels/convert.cpp ${platform_dir}/pixels/rows.cpp)
 target_include_directories(dorbo3_platform PUBLIC ${platform_dir}/include PRIVATE ${platform_dir})
 target_compile_definitions(dorbo3_platform PRIVATE DORBO3_WITHOUT_PIXMAN)
 # Its huge-page helpers serve only glibc's heap, which a page does not have.

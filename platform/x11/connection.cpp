@@ -17,6 +17,7 @@
 #include <X11/Xutil.h>
 
 #include "platform/error.h"
+#include "run_end.h"
 #include "x11/visual.h"
 
 static_assert(visual_pseudo_color == PseudoColor && visual_true_color == TrueColor &&
@@ -25,12 +26,7 @@ static_assert(visual_pseudo_color == PseudoColor && visual_true_color == TrueCol
 
 namespace {
 
-[[noreturn]] void end_with(const char *message)
-{
-    std::fprintf(stderr, "error: %s\n", message);
-    std::fflush(nullptr);
-    _exit(1);
-}
+[[noreturn]] void end_with(const char *message) { end_run(1, message); }
 
 // The server went away: nothing of the display can be given back any more,
 // and Xlib must not return from here.

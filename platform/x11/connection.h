@@ -55,12 +55,6 @@ void set_utf8_title(Display *display, Window window, const char *title);
 // window destroyed meanwhile ends the process (end_as_window_destroyed).
 bool wait_until_mapped(Display *display, Window window, int timeout_ms);
 
-// How long an output's key() may sleep on the connection when nothing was
-// presented since the last poll: a program waiting for a key then sleeps
-// instead of spinning, a few hundred looks a second at most, and an event
-// still ends the wait as soon as it arrives.
-constexpr int idle_wait_ms = 5;
-
 // Reads what the server has sent, waiting up to `timeout_ms` for it (what
 // was sent is flushed first, or its answer would never come): whether an
 // event is now queued. A closed connection ends the process.

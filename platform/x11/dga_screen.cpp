@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xxf86dga.h>
 
+#include "lending_check.h"
+#include "picture_fit.h"
 #include "pixels/convert.h"
 #include "x11/connection.h"
 
@@ -16,7 +18,7 @@ public:
     static std::unique_ptr<Output> open(Display *display, int screen, int width, int height, int mode_width,
                                         int mode_height, const Format &format);
     ~DirectScreen() override;
-    Frame acquire() override { return picture->frame(); }
+    Frame acquire() override { return lending.lent(picture->frame()); }
     void present(const Frame &frame) override;
     bool key(bool may_wait) override;
 
@@ -34,6 +36,7 @@ private:
     int event_base = 0;
     int x = 0, y = 0;
     bool key_released = false;
+    LendingCheck lending; // debug builds: only a lent frame comes back
 };
 
 std::unique_ptr<Output> DirectScreen::open(Display *display, int screen, int width, int height, int mode_width,
@@ -95,6 +98,7 @@ DirectScreen::~DirectScreen()
 
 void DirectScreen::present(const Frame &frame)
 {
+    lending.presented(frame);
     unsigned char *target = device->data + static_cast<size_t>(y) * device->mode.bytesPerScanline +
                             static_cast<size_t>(x) * (device->mode.bitsPerPixel / 8);
     convert_picture(frame.pixels, width, height, frame.pitch, picture_format, Palette(), target, width, height,

@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include "picture_fit.h"
 #include "x11/connection.h"
 #include "x11/desktop.h"
 #include "x11/fullscreen.h"
@@ -26,7 +27,9 @@ std::unique_ptr<Output> open_x11_output(const char *title, int width, int height
     mode.cover_screen = options.fullscreen;
     mode.cover_area = monitor;
     int scale = options.scale;
-    if (options.scale_auto)
-        scale = auto_scale(usable_part(monitor, usable_screen_area(display, screen)), width, height);
+    if (options.scale_auto) {
+        const ScreenArea area = usable_part(monitor, usable_screen_area(display, screen));
+        scale = auto_scale(area.width, area.height, width, height);
+    }
     return std::make_unique<X11Window>(connection, title, width, height, format, scale, mode);
 }

@@ -25,11 +25,3 @@ ScreenArea usable_area(int screen_width, int screen_height, const std::vector<lo
     return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
             static_cast<int>(bottom - top)};
 }
-
-int auto_scale(const ScreenArea &area, int picture_width, int picture_height)
-{
-    // N × w ≤ 0.85 × W, in whole numbers: 100 × N × w ≤ 85 × W.
-    long across = 85L * area.width / (100L * picture_width);
-    long down = 85L * area.height / (100L * picture_height);
-    return static_cast<int>(std::max(1L, std::min(across, down)));
-}

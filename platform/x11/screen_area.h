@@ -16,8 +16,3 @@ struct ScreenArea {
 // nothing. A current desktop beyond the list takes the first one's.
 ScreenArea usable_area(int screen_width, int screen_height, const std::vector<long> &work_areas,
                        long current_desktop);
-
-// "scale auto": the largest whole N with N × picture_width at most 85 % of
-// the area's width and N × picture_height at most 85 % of its height; at
-// least 1, however small the area.
-int auto_scale(const ScreenArea &area, int picture_width, int picture_height);

@@ -4,7 +4,7 @@
 
 #include "x11/block_transform.h"
 #include "x11/connection.h"
-#include "x11/shared_image.h"
+#include "x11/image_puts.h"
 
 namespace {
 
@@ -63,10 +63,41 @@ XRenderPictFormat *picture_format_for(Display *display, const Format &format, in
     return XRenderFindFormat(display, mask, &wanted, 0);
 }
 
+int widest_channel(const XRenderDirectFormat &channels)
+{
+    int widest = 0;
+    for (short mask : {channels.redMask, channels.greenMask, channels.blueMask}) {
+        const int bits = bits_set(static_cast<uint16_t>(mask));
+        widest = bits > widest ? bits : widest;
+    }
+    return widest;
+}
+
+// The server's picture format for the window's visual, where it has RENDER
+// 0.6 or later; null where it has not.
+XRenderPictFormat *window_picture_format(Display *display, Visual *visual)
+{
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!XRenderQueryExtension(display, &event_base, &error_base) ||
+        !XRenderQueryVersion(display, &major, &minor) || (major == 0 && minor < 6))
+        return nullptr;
+    return XRenderFindVisualFormat(display, visual);
+}
+
 } // namespace
 
-ServerScale::ServerScale(Display *display, int width, int height, const Format &format)
-    : display(display), width(width), height(height), format(format)
+bool render_usable(Display *display, Visual *visual, int &channel_bits)
+{
+    const XRenderPictFormat *format = window_picture_format(display, visual);
+    if (!format)
+        return false;
+    channel_bits = widest_channel(format->direct);
+    return true;
+}
+
+ServerScale::ServerScale(Display *display, int width, int height, const Format &format,
+                         const Format &picture_format)
+    : display(display), width(width), height(height), format(format), picture_format(picture_format)
 {
 }
 
@@ -74,19 +105,8 @@ std::unique_ptr<ServerScale> ServerScale::open(Display *display, Window window, 
                                                const Format &display_format, int width, int height,
                                                const Format &picture_format)
 {
-    int event_base = 0, error_base = 0, major = 0, minor = 0;
-    if (!XRenderQueryExtension(display, &event_base, &error_base) ||
-        !XRenderQueryVersion(display, &major, &minor) || (major == 0 && minor < 6))
-        return nullptr;
-    XRenderPictFormat *window_format = XRenderFindVisualFormat(display, visual);
+    XRenderPictFormat *window_format = window_picture_format(display, visual);
     if (!window_format)
-        return nullptr;
-    // A window of wider channels (a 10-bit screen) is drawn through the
-    // software renderer's generic path wherever the server has no graphics
-    // card to do it: 40–60 ms a frame on a bare server, where the program's
-    // own tables take under one. Such a screen is the program's to scale.
-    const XRenderDirectFormat &channels = window_format->direct;
-    if (channels.redMask > 0xff || channels.greenMask > 0xff || channels.blueMask > 0xff)
         return nullptr;
     // The console's own format where the server has it: the conversion to
     // the screen's is then the server's as well. Else the screen's, which
@@ -100,7 +120,7 @@ std::unique_ptr<ServerScale> ServerScale::open(Display *display, Window window, 
         source_format = window_format;
     }
 
-    std::unique_ptr<ServerScale> scale(new ServerScale(display, width, height, format));
+    std::unique_ptr<ServerScale> scale(new ServerScale(display, width, height, format, picture_format));
     ServerScale &s = *scale;
     bool refused = failed_quietly(display, [&] {
         s.pixmap = XCreatePixmap(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height),
@@ -119,7 +139,8 @@ std::unique_ptr<ServerScale> ServerScale::open(Display *display, Window window, 
     name_window_picture_in_errors(s.target);
     // Images for the pixmap: the window's visual where the depths agree;
     // else none, which only the client-side pixel functions would read.
-    s.image = std::make_unique<X11Image>(display, pixmap_depth == depth ? visual : nullptr, pixmap_depth, format);
+    s.image =
+        std::make_unique<ImagePuts>(display, pixmap_depth == depth ? visual : nullptr, pixmap_depth, format);
     // Every show() draws at once, and that flushes the put along with the drawing.
     s.image->leave_unflushed();
     return scale;
@@ -145,16 +166,19 @@ void ServerScale::release()
     pixmap = 0;
 }
 
-bool ServerScale::draws(const Placement &placement) const
+bool ServerScale::lend_frames()
 {
-    int n = placement.width / width;
-    return n >= 1 && placement.width == n * width && placement.height == n * height;
+    lends = image->make_pictures(width, height, picture_format);
+    return lends;
 }
 
-void ServerScale::show(const void *pixels, int pitch, int picture, const Placement &placement)
+Frame ServerScale::acquire() { return image->free_picture(); }
+
+void ServerScale::show(const Frame &frame, const Placement &placement)
 {
     // Read by the server before the drawing that follows it.
-    image->show(pixmap, gc, pixels, width, height, pitch, format, picture, 0, 0, width, height);
+    image->show(pixmap, gc, frame.pixels, width, height, frame.pitch, picture_format, lends ? frame.buffer : -1,
+                0, 0, width, height);
     last = placement;
     sent = true;
     draw();

@@ -10,9 +10,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "run_end.h"
 #include "x11/desktop.h"
 #include "x11/server_scale.h"
-#include "x11/shared_image.h"
+#include "x11/image_puts.h"
 
 namespace {
 
@@ -98,11 +99,6 @@ void X11Window::create(const char *title, int scale)
 
     gc = XCreateGC(display, window, 0, nullptr);
     XSetGraphicsExposures(display, gc, False);
-    image = std::make_unique<X11Image>(display, visual, depth, format);
-    // Over a switched mode the picture is shown at its own size anyway.
-    if (!mode.over_switched_mode)
-        server_scale = ServerScale::open(display, window, visual, depth, format, console_width, console_height,
-                                         console_format);
 
     // Frames put before the window is on screen would be lost, but a window
     // manager may keep it off screen for good (another desktop, iconified,
@@ -123,15 +119,36 @@ void X11Window::create(const char *title, int scale)
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         XSync(display, False);
     }
-    // Where the picture is shown at its own size, or the server enlarges
-    // it, the console fills the server's shared memory itself and a frame
-    // costs no copy.
-    if (server_scale)
-        shared_pictures = server_scale->pictures().make_pictures(console_width, console_height, console_format);
-    else
-        shared_pictures = placement.width == console_width && placement.height == console_height &&
-                          image->make_pictures(console_width, console_height, console_format);
-    if (!shared_pictures)
+    open_route(visual, depth, format);
+}
+
+void X11Window::open_route(Visual *visual, int depth, const Format &format)
+{
+    image = std::make_unique<ImagePuts>(display, visual, depth, format);
+    RouteFacts facts;
+    facts.render = render_usable(display, visual, facts.channel_bits);
+    facts.shared_memory = image->shares_memory();
+    facts.fixed_size = mode.over_switched_mode;
+    route = choose_route(facts, placement, console_width, console_height);
+    if (route.server_pixmap) {
+        server_scale = ServerScale::open(display, window, visual, depth, format, console_width, console_height,
+                                         console_format);
+        if (!server_scale) {
+            // The server refused the pixmap or its pictures: the program enlarges.
+            facts.render = false;
+            route = choose_route(facts, placement, console_width, console_height);
+        }
+    }
+    // Where the console fills the server's shared memory itself, a frame
+    // costs the program no copy; the server may still not let the images be had.
+    bool made = true;
+    if (route.frames == FrameHome::pixmap_images)
+        made = server_scale->lend_frames();
+    else if (route.frames == FrameHome::window_images)
+        made = image->make_pictures(console_width, console_height, console_format);
+    if (!made)
+        route.frames = FrameHome::plain_memory;
+    if (route.frames == FrameHome::plain_memory)
         plain_picture = std::make_unique<PlainFrameMemory>(console_width, console_height, console_format);
 }
 
@@ -193,9 +210,7 @@ void X11Window::end_by_close()
 {
     if (before_exit)
         before_exit();
-    // Everything of a window goes with the connection when the process ends.
-    std::fflush(nullptr);
-    _exit(0);
+    end_run(0);
 }
 
 void X11Window::end_as_destroyed()
@@ -209,19 +224,21 @@ void X11Window::show_last_picture()
 {
     if (!shown.pixels)
         return;
-    const int picture = shared_pictures ? shown.buffer : -1;
-    if (server_scale && server_scale->draws(placement)) {
-        server_scale->show(shown.pixels, shown.pitch, picture, placement);
+    if (route.enlarger == Enlarger::server) {
+        server_scale->show(shown, placement);
         return;
     }
-    // Smaller than the picture, the server's pictures are only read from here.
+    // The program scales the picture, or shows it at its own size: a frame
+    // of the window's own images is then sent as it is. A frame of the
+    // pixmap's images (in a window smaller than the picture) is only read.
     image->show(window, gc, shown.pixels, console_width, console_height, shown.pitch, console_format,
-                server_scale ? -1 : picture, placement.x, placement.y, placement.width, placement.height);
+                route.frames == FrameHome::window_images ? shown.buffer : -1, placement.x, placement.y,
+                placement.width, placement.height);
 }
 
 void X11Window::repaint()
 {
-    if (server_scale && server_scale->draws(placement))
+    if (route.enlarger == Enlarger::server)
         server_scale->repaint();
     else
         image->repaint(window, gc);
@@ -283,6 +300,7 @@ void X11Window::handle_queued_events(bool act_on_close)
         if (next.x != placement.x || next.y != placement.y || next.width != placement.width ||
             next.height != placement.height) {
             placement = next;
+            route.enlarger = enlarger_at(route.server_pixmap, placement, console_width, console_height);
             // The old picture may now lie where the border is.
             XClearWindow(display, window);
             show_last_picture();
@@ -300,13 +318,24 @@ void X11Window::handle_queued_events(bool act_on_close)
 
 Frame X11Window::acquire()
 {
-    if (!shared_pictures)
-        return plain_picture->frame();
-    return server_scale ? server_scale->pictures().free_picture() : image->free_picture();
+    Frame frame;
+    switch (route.frames) {
+    case FrameHome::pixmap_images:
+        frame = server_scale->acquire();
+        break;
+    case FrameHome::window_images:
+        frame = image->free_picture();
+        break;
+    case FrameHome::plain_memory:
+        frame = plain_picture->frame();
+        break;
+    }
+    return lending.lent(frame);
 }
 
 void X11Window::present(const Frame &frame)
 {
+    lending.presented(frame);
     if (close_requested)
         end_by_close();
     shown = frame;

@@ -5,12 +5,14 @@
 
 #include <X11/Xlib.h>
 
+#include "lending_check.h"
 #include "output.h"
 #include "x11/connection.h"
-#include "x11/placement.h"
+#include "picture_fit.h"
+#include "x11/frame_route.h"
 #include "x11/screen_area.h"
 
-class X11Image;
+class ImagePuts;
 class ServerScale;
 
 // How the window stands on the screen.
@@ -51,6 +53,7 @@ public:
 
 private:
     void create(const char *title, int scale);
+    void open_route(Visual *visual, int depth, const Format &format);
     void set_properties(const char *title);
     void handle_queued_events(bool act_on_close);
     void show_last_picture();
@@ -67,21 +70,21 @@ private:
     // Mapped at least once; until then frames are not sent (see map_wait_ms).
     bool on_screen = true;
     GC gc = nullptr;
-    std::unique_ptr<X11Image> image;
-    // Where the server can enlarge the picture itself (RENDER): it takes
-    // every frame shown by a whole factor, and lends the console's frames.
+    // Puts into the window: the picture the program scales or converts, or
+    // where the window shows it at its own size, its frames as they are.
+    std::unique_ptr<ImagePuts> image;
+    // Where the frames live and who enlarges them (frame_route.h), chosen by
+    // open_route(); a resize changes who enlarges.
+    Route route;
+    // The server's pixmap of the picture, where the route has one.
     std::unique_ptr<ServerScale> server_scale;
+    // The frames' home where the route keeps them in plain memory.
+    std::unique_ptr<PlainFrameMemory> plain_picture;
     int console_width, console_height;
     Format console_format;
     int screen_width = 0, screen_height = 0;
     int window_width = 0, window_height = 0;
     Placement placement;
-    // The console's frames lie in shared pictures where the server takes
-    // them: the server scale's, or the image's where the window opened at
-    // the picture's own size; else in plain memory that every present()
-    // scales from.
-    bool shared_pictures = false;
-    std::unique_ptr<PlainFrameMemory> plain_picture;
     bool key_seen = false;
     bool close_requested = false;
     long last_check = -1; // coarse clock tick of the last look at the connection
@@ -89,4 +92,5 @@ private:
     // The last presented frame, which the console leaves alone until it is
     // lent again, so a resized window can be redrawn from it.
     Frame shown;
+    LendingCheck lending; // debug builds: only a lent frame comes back
 };

@@ -6,7 +6,7 @@
 // prefer a fractional scale or to refuse a request; this one can.
 //   fake_compositor --socket NAME --record DIR [--output WxH@SCALE]
 //       [--scale120 N] [--late-scale] [--bounds WxH] [--size WxH]
-//       [--error-on-commit N] [--vanish-on-commit N]
+//       [--error-on-commit N] [--vanish-on-commit N] [--keep-buffers] [--held-key]
 // --socket: the socket's name in XDG_RUNTIME_DIR;
 // --record: every commit with a buffer adds a line to DIR/commits.txt,
 //   "buffer WxH FORMAT scale S destination WxH|none", and when the client
@@ -20,12 +20,22 @@
 //   bounds sent, and unknown);
 // --size: the size the first configure asks for (0x0: the client's choice);
 // --error-on-commit: the Nth wl_surface.commit draws a protocol error;
-// --vanish-on-commit: at the Nth commit the compositor is gone at once.
+// --vanish-on-commit: at the Nth commit the compositor is gone at once;
+// --keep-buffers: no buffer is ever released, so the client ends up waiting
+//   for one for good;
+// --held-key: a wl_seat with a keyboard, whose focus comes with the
+//   window's first buffer while a key (Enter) is already held, as when the
+//   program was started from a terminal by it; the key is released straight
+//   after, and "held key released" printed. Each SIGUSR1 then presses and
+//   releases another key (space) and prints "key pressed".
 // Like a real compositor it refuses a buffer before the first configure is
 // acknowledged and a buffer whose size is not a multiple of its scale.
-// Every commit's buffer is released at once and its frame callbacks done,
-// so the client never waits on it.
+// Every commit's buffer is released at once (unless --keep-buffers) and its
+// frame callbacks done, so the client never waits on it.
+#include <fcntl.h>
+#include <linux/input-event-codes.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -55,13 +65,17 @@ struct Settings {
     int bounds_width = 0, bounds_height = 0;
     int size_width = 0, size_height = 0;
     long error_on_commit = 0, vanish_on_commit = 0;
+    bool keep_buffers = false;
+    bool held_key = false;
 };
 
 Settings settings;
 wl_display *display = nullptr;
 long commits = 0;
 FILE *commit_log = nullptr;
-std::vector<wl_resource *> outputs; // the client's wl_output objects
+std::vector<wl_resource *> outputs;   // the client's wl_output objects
+std::vector<wl_resource *> keyboards; // the client's wl_keyboard objects
+wl_resource *focus = nullptr;         // the surface the keyboard's focus is on
 
 // The last committed buffer, copied: the client may reuse it once released.
 int last_width = 0, last_height = 0;
@@ -156,6 +170,8 @@ void record(const Surface &surface, wl_shm_buffer *buffer)
     std::fflush(commit_log);
 }
 
+void give_focus(wl_resource *surface);
+
 // --- wl_surface and wl_region.
 
 void send_configure(Surface &surface)
@@ -222,7 +238,8 @@ void take_buffer(Surface &surface, wl_resource *resource)
         return;
     }
     record(surface, buffer);
-    wl_buffer_send_release(resource);
+    if (!settings.keep_buffers)
+        wl_buffer_send_release(resource);
     if (!surface.entered) {
         for (wl_resource *output : outputs)
             if (wl_resource_get_client(output) == wl_resource_get_client(surface.resource))
@@ -231,6 +248,8 @@ void take_buffer(Surface &surface, wl_resource *resource)
         if (surface.fractional && settings.late_scale)
             wp_fractional_scale_v1_send_preferred_scale(surface.fractional,
                                                         static_cast<uint32_t>(settings.scale120));
+        if (surface.toplevel)
+            give_focus(surface.resource);
     }
 }
 
@@ -280,6 +299,8 @@ const struct wl_surface_interface surface_implementation = {
 
 void surface_gone(wl_resource *resource)
 {
+    if (focus == resource)
+        focus = nullptr;
     Surface *surface = &surface_of(resource);
     detach(*surface);
     delete surface;
@@ -460,6 +481,98 @@ void bind_fractional_manager(wl_client *client, void *, uint32_t version, uint32
     wl_resource_set_implementation(resource, &fractional_manager_implementation, nullptr, nullptr);
 }
 
+// --- wl_seat: a keyboard, for --held-key.
+
+void forget(std::vector<wl_resource *> &list, wl_resource *resource)
+{
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (*it == resource) {
+            list.erase(it);
+            return;
+        }
+}
+
+void keyboard_gone(wl_resource *resource) { forget(keyboards, resource); }
+
+const struct wl_keyboard_interface keyboard_implementation = {destroy};
+
+uint32_t now_ms()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
+
+void send_key(wl_resource *keyboard, uint32_t key, uint32_t state)
+{
+    wl_keyboard_send_key(keyboard, wl_display_next_serial(display), now_ms(), key, state);
+}
+
+void send_enter(wl_resource *keyboard, uint32_t held)
+{
+    wl_array keys;
+    wl_array_init(&keys);
+    *static_cast<uint32_t *>(wl_array_add(&keys, sizeof held)) = held;
+    wl_keyboard_send_enter(keyboard, wl_display_next_serial(display), focus, &keys);
+    wl_array_release(&keys);
+}
+
+// The window shown: the focus comes to it with Enter held, then let go.
+void give_focus(wl_resource *surface)
+{
+    if (!settings.held_key || focus)
+        return;
+    focus = surface;
+    for (wl_resource *keyboard : keyboards)
+        if (wl_resource_get_client(keyboard) == wl_resource_get_client(surface)) {
+            send_enter(keyboard, KEY_ENTER);
+            send_key(keyboard, KEY_ENTER, WL_KEYBOARD_KEY_STATE_RELEASED);
+        }
+    wl_display_flush_clients(display);
+    std::printf("held key released\n");
+    std::fflush(stdout);
+}
+
+int on_press(int, void *)
+{
+    for (wl_resource *keyboard : keyboards)
+        if (focus && wl_resource_get_client(keyboard) == wl_resource_get_client(focus)) {
+            send_key(keyboard, KEY_SPACE, WL_KEYBOARD_KEY_STATE_PRESSED);
+            send_key(keyboard, KEY_SPACE, WL_KEYBOARD_KEY_STATE_RELEASED);
+        }
+    std::printf("key pressed\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+void get_keyboard(wl_client *client, wl_resource *resource, uint32_t id)
+{
+    wl_resource *keyboard =
+        wl_resource_create(client, &wl_keyboard_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(keyboard, &keyboard_implementation, nullptr, keyboard_gone);
+    keyboards.push_back(keyboard);
+    // No keymap: the client needs none to tell that a key came.
+    int none = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    wl_keyboard_send_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_NO_KEYMAP, none, 0);
+    close(none);
+}
+
+void no_device(wl_client *, wl_resource *resource, uint32_t)
+{
+    wl_resource_post_error(resource, WL_SEAT_ERROR_MISSING_CAPABILITY, "this seat has only a keyboard");
+}
+
+const struct wl_seat_interface seat_implementation = {no_device, get_keyboard, no_device, destroy};
+
+void bind_seat(wl_client *client, void *, uint32_t version, uint32_t id)
+{
+    wl_resource *resource = wl_resource_create(client, &wl_seat_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &seat_implementation, nullptr, nullptr);
+    wl_seat_send_capabilities(resource, WL_SEAT_CAPABILITY_KEYBOARD);
+    if (version >= WL_SEAT_NAME_SINCE_VERSION)
+        wl_seat_send_name(resource, "fake");
+}
+
 // --- The one client, and the end.
 
 void client_gone(wl_listener *listener, void *)
@@ -491,7 +604,8 @@ bool parse_size(const char *text, int &width, int &height)
 {
     std::fprintf(stderr,
                  "usage: fake_compositor --socket NAME --record DIR [--output WxH@SCALE] [--scale120 N] "
-                 "[--late-scale] [--bounds WxH] [--size WxH] [--error-on-commit N] [--vanish-on-commit N]\n");
+                 "[--late-scale] [--bounds WxH] [--size WxH] [--error-on-commit N] [--vanish-on-commit N] "
+                 "[--keep-buffers] [--held-key]\n");
     std::exit(2);
 }
 
@@ -500,6 +614,14 @@ void parse(int argc, char **argv)
     for (int i = 1; i < argc; i++) {
         if (!std::strcmp(argv[i], "--late-scale")) {
             settings.late_scale = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--keep-buffers")) {
+            settings.keep_buffers = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--held-key")) {
+            settings.held_key = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -553,16 +675,20 @@ int main(int argc, char **argv)
     wl_global_create(display, &wp_viewporter_interface, 1, nullptr, bind_viewporter);
     if (settings.scale120 > 0)
         wl_global_create(display, &wp_fractional_scale_manager_v1_interface, 1, nullptr, bind_fractional_manager);
+    if (settings.held_key)
+        wl_global_create(display, &wl_seat_interface, 5, nullptr, bind_seat);
     wl_listener created = {{}, client_created};
     wl_display_add_client_created_listener(display, &created);
     wl_event_loop *loop = wl_display_get_event_loop(display);
     wl_event_source *term = wl_event_loop_add_signal(loop, SIGTERM, on_terminate, nullptr);
+    wl_event_source *press = wl_event_loop_add_signal(loop, SIGUSR1, on_press, nullptr);
     if (wl_display_add_socket(display, settings.socket) != 0) {
         std::fprintf(stderr, "fake_compositor: cannot listen on %s\n", settings.socket);
         return 1;
     }
     wl_display_run(display);
     write_last_png();
+    wl_event_source_remove(press);
     wl_event_source_remove(term);
     wl_display_destroy_clients(display);
     wl_display_destroy(display);

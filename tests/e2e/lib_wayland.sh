@@ -82,6 +82,24 @@ start_sway() {
     export WAYLAND_DISPLAY="$socket" SWAYSOCK
 }
 
+# start_fake NAME [FAKE-ARGS...]: the tests' own compositor (fake_compositor)
+# on the socket NAME of a private runtime folder, recording into
+# $work/fake-NAME ($fake); exports XDG_RUNTIME_DIR and WAYLAND_DISPLAY,
+# leaves its PID in $compositor_pid. It ends when its client leaves.
+start_fake() {
+    local name="$1"
+    shift
+    export XDG_RUNTIME_DIR="$work/runtime-$name"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    fake="$work/fake-$name"
+    mkdir "$fake"
+    "$helpers/fake_compositor" --socket "$name" --record "$fake" "$@" >"$fake/out" 2>&1 &
+    compositor_pid=$!
+    compositor_pids+=("$compositor_pid")
+    export WAYLAND_DISPLAY="$name"
+    wait_for_file "$XDG_RUNTIME_DIR/$name" || fail "fake_compositor $* did not start: $(cat "$fake/out")"
+}
+
 # screenshot OUT.png: the whole output of the compositor started last.
 screenshot() {
     if [ -n "${SWAYSOCK:-}" ]; then

@@ -9,23 +9,6 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_wayland.sh"
 
-# start_fake NAME [FAKE-ARGS...]: the fake compositor on the socket NAME of
-# a private runtime folder, recording into $work/fake-NAME ($fake); exports
-# XDG_RUNTIME_DIR and WAYLAND_DISPLAY, leaves its PID in $compositor_pid.
-start_fake() {
-    local name="$1"
-    shift
-    export XDG_RUNTIME_DIR="$work/runtime-$name"
-    mkdir -m 0700 "$XDG_RUNTIME_DIR"
-    fake="$work/fake-$name"
-    mkdir "$fake"
-    "$helpers/fake_compositor" --socket "$name" --record "$fake" "$@" >"$fake/out" 2>&1 &
-    compositor_pid=$!
-    compositor_pids+=("$compositor_pid")
-    export WAYLAND_DISPLAY="$name"
-    wait_for_file "$XDG_RUNTIME_DIR/$name" || fail "fake_compositor $* did not start: $(cat "$fake/out")"
-}
-
 # run_demo NAME OPTIONS [SECONDS]: the demo on the compositor started
 # last, DISPLAY unset, recording into $work/rec-NAME ($rec); leaves its exit
 # status in $status, its output in $work/out and $work/err. A run that does

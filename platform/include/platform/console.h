@@ -49,7 +49,5 @@ public:
 
 private:
     struct State;
-    State &opened() const;
-    void take_writable_frame(bool keep);
     std::unique_ptr<State> state;
 };

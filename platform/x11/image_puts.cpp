@@ -1,4 +1,4 @@
-#include "x11/shared_image.h"
+#include "x11/image_puts.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -40,7 +40,7 @@ bool host_is_lsb_first()
 
 } // namespace
 
-X11Image::X11Image(Display *display, Visual *visual, int depth, const Format &format)
+ImagePuts::ImagePuts(Display *display, Visual *visual, int depth, const Format &format)
     : display(display), visual(visual), depth(depth), format(format)
 {
     int host_order = host_is_lsb_first() ? LSBFirst : MSBFirst;
@@ -52,7 +52,7 @@ X11Image::X11Image(Display *display, Visual *visual, int depth, const Format &fo
         completion_type = XShmGetEventBase(display) + ShmCompletion;
 }
 
-X11Image::~X11Image()
+ImagePuts::~ImagePuts()
 {
     release(working[0]);
     release(working[1]);
@@ -64,7 +64,7 @@ X11Image::~X11Image()
     }
 }
 
-void X11Image::release(Buffer &buffer)
+void ImagePuts::release(Buffer &buffer)
 {
     if (!buffer.image)
         return;
@@ -90,7 +90,7 @@ void X11Image::release(Buffer &buffer)
     buffer.segment = XShmSegmentInfo{};
 }
 
-bool X11Image::allocate_shared(Buffer &buffer, int w, int h)
+bool ImagePuts::allocate_shared(Buffer &buffer, int w, int h)
 {
     XShmSegmentInfo &segment = buffer.segment;
     XImage *candidate = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &segment, w, h);
@@ -135,7 +135,7 @@ bool X11Image::allocate_shared(Buffer &buffer, int w, int h)
     return true;
 }
 
-void X11Image::allocate_plain(Buffer &buffer, int w, int h)
+void ImagePuts::allocate_plain(Buffer &buffer, int w, int h)
 {
     XImage *candidate = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
     if (!candidate)
@@ -156,7 +156,7 @@ void X11Image::allocate_plain(Buffer &buffer, int w, int h)
     buffer.shared = false;
 }
 
-bool X11Image::make_pictures(int width, int height, const Format &source_format)
+bool ImagePuts::make_pictures(int width, int height, const Format &source_format)
 {
     if (!shm_usable || source_format != format || !allocate_shared(pictures[0], width, height))
         return false;
@@ -171,7 +171,7 @@ bool X11Image::make_pictures(int width, int height, const Format &source_format)
     return true;
 }
 
-Frame X11Image::free_picture()
+Frame ImagePuts::free_picture()
 {
     const int index = pictures[1].image && last_picture == 0 ? 1 : 0;
     Buffer &free = pictures[index];
@@ -179,7 +179,7 @@ Frame X11Image::free_picture()
     return Frame{free.image->data, free.image->bytes_per_line, index};
 }
 
-void X11Image::wait_until_read(Buffer &buffer)
+void ImagePuts::wait_until_read(Buffer &buffer)
 {
     Completion wanted{completion_type, buffer.put_drawable, buffer.segment.shmseg};
     while (buffer.puts_unread > 0) {
@@ -192,7 +192,7 @@ void X11Image::wait_until_read(Buffer &buffer)
     }
 }
 
-void X11Image::note_event(const XEvent &event)
+void ImagePuts::note_event(const XEvent &event)
 {
     if (completion_type < 0 || event.type != completion_type)
         return;
@@ -203,7 +203,7 @@ void X11Image::note_event(const XEvent &event)
             buffer->puts_unread--;
 }
 
-void X11Image::put(Drawable drawable, GC gc, XImage *image, bool shared, bool wait)
+void ImagePuts::put(Drawable drawable, GC gc, XImage *image, bool shared, bool wait)
 {
     last = image;
     last_shared = shared;
@@ -220,14 +220,14 @@ void X11Image::put(Drawable drawable, GC gc, XImage *image, bool shared, bool wa
         XFlush(display);
 }
 
-void X11Image::put_unwaited(Drawable drawable, GC gc, Buffer &buffer)
+void ImagePuts::put_unwaited(Drawable drawable, GC gc, Buffer &buffer)
 {
     put(drawable, gc, buffer.image, true, false);
     buffer.put_drawable = drawable;
     buffer.puts_unread++;
 }
 
-X11Image::Buffer &X11Image::next_working(int w, int h)
+ImagePuts::Buffer &ImagePuts::next_working(int w, int h)
 {
     if (!working[0].image || working[0].image->width != w || working[0].image->height != h) {
         release(working[0]);
@@ -247,8 +247,8 @@ X11Image::Buffer &X11Image::next_working(int w, int h)
     return next;
 }
 
-void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int height, int pitch,
-                    const Format &source_format, int in_picture, int x, int y, int w, int h)
+void ImagePuts::show(Drawable drawable, GC gc, const void *pixels, int width, int height, int pitch,
+                     const Format &source_format, int in_picture, int x, int y, int w, int h)
 {
     last_x = x;
     last_y = y;
@@ -297,7 +297,7 @@ void X11Image::show(Drawable drawable, GC gc, const void *pixels, int width, int
         put(drawable, gc, image, target.shared);
 }
 
-void X11Image::repaint(Drawable drawable, GC gc)
+void ImagePuts::repaint(Drawable drawable, GC gc)
 {
     if (last)
         put(drawable, gc, last, last_shared);

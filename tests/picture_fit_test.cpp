@@ -1,10 +1,8 @@
-#include <climits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "x11/placement.h"
-#include "x11/screen_area.h"
+#include "picture_fit.h"
 
 namespace {
 
@@ -58,51 +56,64 @@ TEST(FitPicture, NoLargerThanInAScreenSizedWindow)
 
 TEST(AutoScale, LargestWholeFactorWithin85PercentOfTheArea)
 {
+    // One rule for every output: an X11 monitor's work area, a Wayland
+    // compositor's suggested bounds or output size.
     struct ScaleCase {
         int width, height, scale;
     };
     const ScaleCase cases[] = {
-        {1920, 1080, 4},                   // 1632×918: the height allows 4 (800), the width 5
-        {2560, 1440, 6},                   // 2176×1224: 6 × 200 = 1200 fits
-        {3840, 2160, 9},                   // 3264×1836: 9 × 200 = 1800
-        {1280, 800, 3},                    // 1088×680: 3 × 320 = 960
-        {1129, 706, 2},                    // 959.65×600.1: one short of 3 × 320, though 3 × 200 fits
-        {1130, 706, 3},                    // 960.5×600.1: both fit 3
-        {1280, 705, 2},                    // 599.25: one short of 3 × 200
-        {640, 400, 1},                     // 544×340: 1
-        {100, 100, 1},                     // smaller than the picture: still 1
-        {0, 0, 1},       {7680, 4320, 18}, // 6528×3672: the height allows 18
+        {1920, 1080, 4}, // 1632×918: the height allows 4 (800), the width 5
+        {1920, 1200, 5}, // 1600×1000 is 83 % each way
+        {2560, 1440, 6}, // 2176×1224: 6 × 200 = 1200 fits
+        {3840, 2160, 9}, // 3264×1836: 9 × 200 = 1800
+        {1280, 800, 3},  // 1088×680: 3 × 320 = 960
+        {1280, 720, 3},  // a 1920×1080 output at scale 1.5
+        {1024, 768, 2},
+        {1129, 706, 2}, // 959.65×600.1: one short of 3 × 320, though 3 × 200 fits
+        {1130, 706, 3}, // 960.5×600.1: both fit 3
+        {1280, 705, 2}, // 599.25: one short of 3 × 200
+        {753, 471, 2},  // 640.05: the edge of 2 × 320
+        {752, 471, 1},  // 639.2
+        {640, 400, 1},  // 544×340: 1
+        {376, 235, 1},  // 319.6: less than the picture
+        {100, 100, 1},  // smaller than the picture: still 1
+        {0, 0, 1},
+        {7680, 4320, 18},                  // 6528×3672: the height allows 18
+        {2147483647, 2147483647, 5704253}, // no overflow at the edge of int
     };
     for (const ScaleCase &c : cases)
-        EXPECT_EQ(auto_scale({0, 0, c.width, c.height}, 320, 200), c.scale) << c.width << "x" << c.height;
+        EXPECT_EQ(auto_scale(c.width, c.height, 320, 200), c.scale) << c.width << "x" << c.height;
 }
 
-TEST(UsableArea, TheCurrentDesktopsWorkAreaOnTheScreenElseTheScreen)
+TEST(WholeFactor, LargestThatFitsEachWayElseZero)
 {
-    struct AreaCase {
-        const char *what;
-        std::vector<long> work_areas;
-        long desktop;
-        int x, y, width, height;
+    struct FactorCase {
+        int width, height, factor;
     };
-    const AreaCase cases[] = {
-        {"none published", {}, 0, 0, 0, 1920, 1080},
-        {"a panel at the top", {0, 27, 1920, 1053}, 0, 0, 27, 1920, 1053},
-        {"the current of two desktops", {0, 0, 1920, 1080, 60, 0, 1860, 1080}, 1, 60, 0, 1860, 1080},
-        {"a current desktop beyond the list", {0, 27, 1920, 1053, 0, 0, 800, 600}, 5, 0, 27, 1920, 1053},
-        {"no current desktop published", {0, 27, 1920, 1053}, -1, 0, 27, 1920, 1053},
-        {"fewer than four numbers", {0, 0, 800}, 0, 0, 0, 1920, 1080},
-        {"reaching beyond the screen", {-100, 500, 4000, 4000}, 0, 0, 500, 1920, 580},
-        {"empty", {0, 0, 0, 0}, 0, 0, 0, 1920, 1080},
-        {"off the screen", {3000, 0, 500, 500}, 0, 0, 0, 1920, 1080},
-        {"numbers that would overflow a sum", {LONG_MAX, LONG_MAX, LONG_MAX, LONG_MAX}, 0, 0, 0, 1920, 1080},
-        {"a huge extent from the corner", {0, 0, LONG_MAX, LONG_MAX}, 0, 0, 0, 1920, 1080},
+    const FactorCase cases[] = {
+        {320, 200, 1}, {639, 400, 1}, {640, 400, 2}, {640, 399, 1},  {3840, 2160, 10},
+        {319, 200, 0}, {320, 199, 0}, {0, 0, 0},     {2000, 250, 1},
     };
-    for (const AreaCase &c : cases) {
-        ScreenArea area = usable_area(1920, 1080, c.work_areas, c.desktop);
-        EXPECT_EQ((std::vector<int>{area.x, area.y, area.width, area.height}),
+    for (const FactorCase &c : cases)
+        EXPECT_EQ(whole_factor(c.width, c.height, 320, 200), c.factor) << c.width << "x" << c.height;
+}
+
+TEST(Centred, OddPixelsGoRightAndDown)
+{
+    struct CentreCase {
+        int space_width, space_height, width, height, x, y;
+    };
+    const CentreCase cases[] = {
+        {320, 200, 320, 200, 0, 0},
+        {1920, 1080, 1600, 1000, 160, 40},
+        {641, 401, 320, 200, 160, 100}, // one spare pixel each way: right and bottom
+        {200, 100, 320, 200, -60, -50}, // larger than the space: as far beyond each edge
+    };
+    for (const CentreCase &c : cases) {
+        Placement p = centred(c.space_width, c.space_height, c.width, c.height);
+        EXPECT_EQ((std::vector<int>{p.x, p.y, p.width, p.height}),
                   (std::vector<int>{c.x, c.y, c.width, c.height}))
-            << c.what;
+            << c.space_width << "x" << c.space_height;
     }
 }
 

@@ -9,18 +9,24 @@
 #include "output.h"
 #include "platform/format.h"
 
-// Puts console pictures into an X drawable: through a shared memory segment
-// (MIT-SHM) when the server can attach it, else through XPutImage. The
-// picture is converted to the display's pixel format and scaled to the
-// rectangle it is given.
-class X11Image {
+// Puts console pictures into one X drawable (a window, or the server-scale
+// pixmap): through a shared memory segment (MIT-SHM) when the server can
+// attach it, else through XPutImage. The picture is converted to the
+// drawable's pixel format and scaled to the rectangle it is given
+// (scale_picture(), pixels/scale.cpp); a picture that needs neither and
+// lies in one of its own shared images is sent as it is.
+class ImagePuts {
 public:
     // `format` is the display's pixel format for `visual` at `depth`.
-    X11Image(Display *display, Visual *visual, int depth, const Format &format);
-    ~X11Image();
+    ImagePuts(Display *display, Visual *visual, int depth, const Format &format);
+    ~ImagePuts();
 
-    X11Image(const X11Image &) = delete;
-    X11Image &operator=(const X11Image &) = delete;
+    ImagePuts(const ImagePuts &) = delete;
+    ImagePuts &operator=(const ImagePuts &) = delete;
+
+    // Whether the server can read the program's shared segments here
+    // (MIT-SHM, in its own byte order), as far as it says before one is tried.
+    bool shares_memory() const { return shm_usable; }
 
     // Shared memory for the console's pictures, width × height in the
     // display's format with rows width × bytes apart: two images the server

@@ -1,0 +1,162 @@
+#include "wayland/window_buffers.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+
+#include <wayland-client.h>
+
+#include "interrupt.h"
+#include "pixels/pixman_format.h"
+#include "pixels/rows.h"
+#include "pixels/scale.h"
+#include "platform/error.h"
+
+namespace {
+
+// A wait for a buffer the compositor still reads is sliced so that a
+// signal's request to end is seen within this long.
+constexpr int release_wait_ms = 100;
+
+// Opaque black: some compositors read XRGB8888's padding byte as alpha.
+constexpr uint32_t black_pixel = 0xff000000u;
+
+void fill_black(ShmBuffer &buffer)
+{
+    auto *pixels = static_cast<uint32_t *>(buffer.pixels);
+    std::fill(pixels, pixels + static_cast<size_t>(buffer.pitch / 4) * buffer.height, black_pixel);
+}
+
+} // namespace
+
+WindowBuffers::WindowBuffers(WaylandConnection &connection, int width, int height, const Format &format)
+    : connection(connection), width(width), height(height), format(format), xrgb(format == rgb32())
+{
+    if (!pixman_handles(format) && !xrgb)
+        throw Error("the Wayland window cannot show pictures of the console's format");
+    releases = wl_display_create_queue(connection.display);
+    if (!releases)
+        throw Error("could not make the Wayland window's event queue for its buffers");
+    try {
+        if (xrgb)
+            pictures = std::make_unique<ShmBuffers>(connection.shm, releases, 2, width, height);
+        else
+            plain = std::make_unique<PlainFrameMemory>(width, height, format);
+    } catch (...) {
+        wl_event_queue_destroy(releases);
+        throw;
+    }
+}
+
+WindowBuffers::~WindowBuffers()
+{
+    // The queue outlives every buffer assigned to it.
+    window.reset();
+    pictures.reset();
+    wl_event_queue_destroy(releases);
+}
+
+void WindowBuffers::wait_for_release()
+{
+    connection.wait(release_wait_ms, releases);
+    if (int signal = InterruptWatch::pending())
+        throw Error::interrupted(signal);
+}
+
+Frame WindowBuffers::lend()
+{
+    assert(lent < 0 && "a frame lent while another is out with the console");
+    if (!xrgb) {
+        lent = 0;
+        return plain->frame();
+    }
+    // Releases read with the window's own events are handled first.
+    connection.handle_queued(releases);
+    int index;
+    while ((index = pictures->free_buffer()) < 0)
+        wait_for_release();
+    lent = index;
+    ShmBuffer &buffer = (*pictures)[index];
+    Frame frame;
+    frame.pixels = buffer.pixels;
+    frame.pitch = buffer.pitch;
+    frame.buffer = index;
+    frame.padding = black_pixel;
+    return frame;
+}
+
+void WindowBuffers::take_back(const Frame &frame)
+{
+    assert(lent >= 0 && frame.buffer == lent && "a frame presented that was not lent");
+    (void)frame;
+    lent = -1;
+}
+
+long WindowBuffers::layout_id(const DeviceLayout &layout)
+{
+    if (!same_layout(layout, border_layout)) {
+        border_layout = layout;
+        border_id++;
+    }
+    return border_id;
+}
+
+ShmBuffer &WindowBuffers::free_window_buffer(const DeviceLayout &layout)
+{
+    if (!window || (*window)[0].width != layout.buffer_width || (*window)[0].height != layout.buffer_height)
+        window =
+            std::make_unique<ShmBuffers>(connection.shm, releases, 2, layout.buffer_width, layout.buffer_height);
+    connection.handle_queued(releases);
+    int index;
+    while ((index = window->free_buffer()) < 0)
+        wait_for_release();
+    return (*window)[index];
+}
+
+ShmBuffer &WindowBuffers::show(int picture, const DeviceLayout &layout)
+{
+    const void *pixels;
+    int pitch;
+    if (xrgb) {
+        ShmBuffer &frame = (*pictures)[picture];
+        // The compositor may have let go of it since it was last looked at.
+        connection.handle_queued(releases);
+        if (layout.buffer_width == width && layout.buffer_height == height && !frame.busy)
+            return frame;
+        pixels = frame.pixels;
+        pitch = frame.pitch;
+    } else {
+        Frame frame = plain->frame();
+        pixels = frame.pixels;
+        pitch = frame.pitch;
+    }
+    ShmBuffer &buffer = free_window_buffer(layout);
+    long id = layout_id(layout);
+    if (buffer.drawn_layout != id) {
+        // The border is drawn once for each buffer and layout.
+        fill_black(buffer);
+        buffer.drawn_layout = id;
+    }
+    const int scaled_width = width * layout.factor, scaled_height = height * layout.factor;
+    scale_picture(pixels, width, height, pitch, format, buffer.pixels, buffer.width, buffer.height, buffer.pitch,
+                  rgb32(), layout.x, layout.y, scaled_width, scaled_height);
+    if (!xrgb)
+        set_pixel_bits(static_cast<uint8_t *>(buffer.pixels) + static_cast<size_t>(buffer.pitch) * layout.y +
+                           layout.x * 4,
+                       buffer.pitch, scaled_width, scaled_height, black_pixel);
+    return buffer;
+}
+
+ShmBuffer &WindowBuffers::black(const DeviceLayout &layout)
+{
+    ShmBuffer &buffer = free_window_buffer(layout);
+    fill_black(buffer);
+    buffer.drawn_layout = -1;
+    return buffer;
+}
+
+void WindowBuffers::attached(ShmBuffer &buffer)
+{
+    assert(!buffer.busy && "a buffer attached while the compositor still reads it");
+    buffer.busy = true;
+}
