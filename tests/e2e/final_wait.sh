@@ -17,8 +17,7 @@ cpu_ticks() {
 
 start_xvfb 640x480x24
 for options in "" "scale 3" "fullscreen"; do
-    PTC_OPTIONS="$options" "$helpers/present_frames" --frames 3 --wait >"$work/out" 2>"$work/err" &
-    pid=$!
+    start_frames "$options" --frames 3 --wait
     W="$(find_window)" || fail "'$options': no window"
     sleep 1
     before="$(cpu_ticks "$pid")"
@@ -31,5 +30,5 @@ for options in "" "scale 3" "fullscreen"; do
     end_by_key "'$options'"
     grep -q "ended by key after 3 frames" "$work/out" || fail "'$options': $(cat "$work/out")"
 done
-stop_xvfb
+stop_server
 echo PASS

@@ -6,7 +6,6 @@
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 : "${DORBO3:?}"
-data="${DORBO3_SOURCE_DIR:?}/data"
 mkdir -p "$work/disk"
 
 # Root may mount in a namespace of its own; others may where user
