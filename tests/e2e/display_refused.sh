@@ -11,9 +11,9 @@ need_xlib_python
 refused() {
     local what="$1" reason="$2"
     if [ $# -gt 2 ]; then
-        XAUTHORITY="$3" run_frames ""
+        XAUTHORITY="$3" within=20 run_frames ""
     else
-        run_frames ""
+        within=20 run_frames ""
     fi
     [ "$status" -eq 1 ] || fail "$what: exit status $status"
     [ "$(cat "$work/err")" = "error: Cannot open X display $DISPLAY: the server refused the connection ($reason)" ] ||
@@ -32,7 +32,7 @@ refused "wrong cookie" "Invalid MIT-MAGIC-COOKIE-1 key" "$work/wrong.auth"
 refused "no cookie" "Authorization required, but no authorization protocol specified" "$work/none.auth"
 
 # The right cookie lets it in: the refusals above were the cookie's.
-XAUTHORITY="$work/right.auth" run_frames "" --frames 3
+XAUTHORITY="$work/right.auth" within=20 run_frames "" --frames 3
 [ "$status" -eq 0 ] || fail "right cookie: exit status $status: $(cat "$work/err")"
 [ ! -s "$work/err" ] || fail "right cookie: stderr: $(cat "$work/err")"
 stop_server

@@ -16,7 +16,7 @@ set -u
 work="$(mktemp -d "${TMPDIR:-/tmp}/dorbo3-e2e.XXXXXX")"
 export HOME="$work/home"
 mkdir -p "$HOME"
-unset PTC_OPTIONS
+unset PTC_OPTIONS RUNNER
 # The X11 scripts show their windows in servers of their own, never in a
 # Wayland session the tests were started from.
 unset WAYLAND_DISPLAY
@@ -45,12 +45,9 @@ stop() {
 # screenshot_at_failure: what the display showed as the script failed, into
 # $work, where the display is still there to ask.
 screenshot_at_failure() {
-    if [ -n "${DISPLAY:-}" ] && command -v xwd >/dev/null; then
-        timeout 10 xwd -root -silent >"$work/display-at-failure.xwd" 2>/dev/null || rm -f "$work/display-at-failure.xwd"
-        if [ -s "$work/display-at-failure.xwd" ] && command -v convert >/dev/null &&
-            convert "xwd:$work/display-at-failure.xwd" "$work/display-at-failure.png" 2>/dev/null; then
-            rm -f "$work/display-at-failure.xwd"
-        fi
+    if [ -n "${DISPLAY:-}" ] && command -v import >/dev/null; then
+        timeout 10 import -silent -window root "$work/display-at-failure.png" 2>/dev/null ||
+            rm -f "$work/display-at-failure.png"
     fi
     if [ -n "${WAYLAND_DISPLAY:-}" ] && declare -F screenshot >/dev/null; then
         screenshot "$work/compositor-at-failure.png" 2>/dev/null || true
@@ -70,7 +67,7 @@ cleanup() {
         fi
     done
     if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
-        [ -n "${failed:-}" ] || echo "FAIL: exit status $status; evidence in $evidence" >&2
+        [ -n "${failed:-}" ] || echo "FAIL (evidence in $evidence): exit status $status" >&2
         mkdir -p "$(dirname "$evidence")"
         # Sockets and the like do not copy; the files that tell do.
         cp -r "$work" "$evidence" 2>/dev/null
@@ -81,7 +78,7 @@ trap cleanup EXIT
 
 fail() {
     failed=1
-    echo "FAIL: $*; evidence in $evidence" >&2
+    echo "FAIL (evidence in $evidence): $*" >&2
     exit 1
 }
 
@@ -225,10 +222,11 @@ start_frames() {
 }
 
 # run_frames OPTIONS [ARGS...]: start_frames, and its exit status in $status
-# once it ends; a run that has not ended within 60 s fails.
+# once it ends; a run that has not ended within 60 s (or within=SECONDS
+# given before the call) fails.
 run_frames() {
     start_frames "$@"
-    wait_pid "$pid" 60
+    wait_pid "$pid" "${within:-60}"
 }
 
 # start_run MODE OPTIONS [SECONDS]: present_frames recording its frames into

@@ -84,7 +84,7 @@ shown "output scale 2" "" "buffer 640x400 xrgb8888 scale 2 destination none" 2 0
 # the same, and shows the frames.
 start_fake "through-lock"
 rec="$work/rec-through-lock"
-run_frames "display wayland;record $rec" --frames 5 --through-lock
+within=30 run_frames "display wayland;record $rec" --frames 5 --through-lock
 [ "$status" -eq 0 ] || fail "through lock: $(cat "$work/out" "$work/err")"
 wait_pid "$compositor_pid" 10
 [ "$status" -eq 0 ] || fail "through lock: the compositor failed: $(cat "$fake/out")"

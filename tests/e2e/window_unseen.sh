@@ -18,7 +18,7 @@ grep -q '^ready$' "$work/wm" || fail "the window manager stand-in did not start:
 
 echo "-- key 20: the frames come and the run ends, no map"
 rm -rf "$work/rec"
-run_frames "key 20;record $work/rec"
+within=20 run_frames "key 20;record $work/rec"
 [ "$status" -eq 0 ] || fail "unmapped window: exit status $status: $(cat "$work/err")"
 grep -q "^ended by key after 20 frames$" "$work/out" || fail "unmapped window: $(cat "$work/out")"
 [ "$(ls "$work/rec" | wc -l)" -eq 20 ] || fail "unmapped window: $(ls "$work/rec" | wc -l) frames recorded"
