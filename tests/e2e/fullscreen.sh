@@ -130,7 +130,7 @@ expect_mode_back "a run started as the first was killed"
 
 # The sanitizers' own checks need descriptors (a pipe to probe memory), so
 # a sanitized build cannot run with none to spare.
-if ldd "$frames" | grep -q 'libasan\|libubsan'; then
+if sanitized "$frames"; then
     echo "-- (no descriptor left for a watcher: not with a sanitized build)"
 else
     echo "-- no descriptor left for a watcher: no switch, a window"

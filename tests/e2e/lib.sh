@@ -97,6 +97,12 @@ need() {
     done
 }
 
+# sanitized PROGRAM: whether PROGRAM was built with ASan or UBSan, their
+# runtime a shared library (GCC) or linked into the program (clang).
+sanitized() {
+    grep -qaE '__(asan|ubsan)_' "$1"
+}
+
 # need_data: skips the script unless the demo's data/ is there to play.
 need_data() {
     [ -f "$data/cam.cor" ] || skip "no data/ to play"

@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib.sh"
 need valgrind
 need_data
 # A sanitized build carries its own allocator, which valgrind cannot follow.
-if ldd "$DORBO3" | grep -q 'libasan\|libubsan'; then
+if sanitized "$DORBO3"; then
     skip "$DORBO3 is built with sanitizers"
 fi
 

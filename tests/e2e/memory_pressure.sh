@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 need Xvfb
 need_data
 # A sanitized build reserves terabytes of shadow memory: no limit fits it.
-if ldd "$DORBO3" | grep -q 'libasan\|libubsan'; then
+if sanitized "$DORBO3"; then
     skip "$DORBO3 is built with sanitizers"
 fi
 
