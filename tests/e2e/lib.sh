@@ -68,9 +68,14 @@ cleanup() {
     done
     if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
         [ -n "${failed:-}" ] || echo "FAIL (evidence in $evidence): exit status $status" >&2
-        mkdir -p "$(dirname "$evidence")"
+        # Another script that passes may take the empty parent away meanwhile.
+        for _ in 1 2 3; do
+            mkdir -p "$evidence" 2>/dev/null && break
+        done
         # Sockets and the like do not copy; the files that tell do.
-        cp -r "$work" "$evidence" 2>/dev/null
+        cp -r "$work/." "$evidence/" 2>/dev/null
+    else
+        rmdir "$(dirname "$evidence")" 2>/dev/null
     fi
     rm -rf "$work"
 }
