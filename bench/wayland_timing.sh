@@ -13,7 +13,8 @@
 # Usage: bench/wayland_timing.sh [BUILD-DIR] [WAIT-SECONDS]
 root="$(cd "$(dirname "$0")/.." && pwd)"
 DORBO3_BUILD_DIR="$(cd "${1:-$root/build}" && pwd)"
-export DORBO3_BUILD_DIR
+DORBO3_SOURCE_DIR="$root" DORBO3="$DORBO3_BUILD_DIR/dorbo3"
+export DORBO3_BUILD_DIR DORBO3_SOURCE_DIR DORBO3
 seconds="${2:-5}"
 source "$root/tests/e2e/lib.sh"
 source "$root/tests/e2e/lib_wayland.sh"
@@ -28,6 +29,7 @@ start_sway dorbo3-timing 'for_window [app_id="^dorbo3$"] floating enable'
 { time env -u DISPLAY PTC_OPTIONS="display wayland" "$helpers/present_frames" --frames 1 --wait >/dev/null; } \
     2>"$work/time" &
 pid=$!
+started "$pid"
 sleep "$seconds"
 # wtype's virtual keyboard is new to the seat: the window needs a moment to
 # bind it before the key comes.
@@ -42,21 +44,19 @@ echo "Wayland: a key to the end of the run: $(((ended - sent) / 1000000)) ms aft
 frames=948
 echo "a paced run of the demo ($frames frames at fps 60), the program's CPU as a share of one core over the run:"
 for scale in 1 3; do
-    { time (cd "$root/data" && env -u DISPLAY PTC_OPTIONS="display wayland;fps 60;key $frames;scale $scale" \
-        "$DORBO3_BUILD_DIR/dorbo3"); } 2>"$work/time" >/dev/null
+    { time demo "display wayland;fps 60;key $frames;scale $scale" env -u DISPLAY; } 2>"$work/time" >/dev/null
     read -r real user sys <"$work/time"
     echo "  scale $scale  Wayland (sway)  ${real} s   program $(share "$real" "$user" "$sys") %"
 done
-stop_compositors
+stop_compositor
 unset WAYLAND_DISPLAY
 
 for render in with without; do
     if [ "$render" = with ]; then start_xvfb 1920x1080x24; else start_xvfb 1920x1080x24 -extension RENDER; fi
     for scale in 1 3; do
-        { time (cd "$root/data" && PTC_OPTIONS="display x11;fps 60;key $frames;scale $scale" \
-            "$DORBO3_BUILD_DIR/dorbo3"); } 2>"$work/time" >/dev/null
+        { time demo "display x11;fps 60;key $frames;scale $scale"; } 2>"$work/time" >/dev/null
         read -r real user sys <"$work/time"
         echo "  scale $scale  X11 (Xvfb) $render RENDER  ${real} s   program $(share "$real" "$user" "$sys") %"
     done
-    stop_xvfb
+    stop_server
 done

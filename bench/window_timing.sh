@@ -14,7 +14,8 @@
 # Usage: bench/window_timing.sh [BUILD-DIR] [WAIT-SECONDS]
 root="$(cd "$(dirname "$0")/.." && pwd)"
 DORBO3_BUILD_DIR="$(cd "${1:-$root/build}" && pwd)"
-export DORBO3_BUILD_DIR
+DORBO3_SOURCE_DIR="$root" DORBO3="$DORBO3_BUILD_DIR/dorbo3"
+export DORBO3_BUILD_DIR DORBO3_SOURCE_DIR DORBO3
 seconds="${2:-5}"
 source "$root/tests/e2e/lib.sh"
 need Xvfb xdotool
@@ -30,6 +31,7 @@ done
 
 { time "$helpers/present_frames" --frames 1 --wait >/dev/null; } 2>"$work/time" &
 pid=$!
+started "$pid"
 W="$(find_window)" || fail "no window"
 sleep "$seconds"
 xdotool windowfocus --sync "$W"
@@ -41,7 +43,7 @@ read -r real user sys <"$work/time"
 echo "final wait: ${real} s wall, ${user} s user + ${sys} s system CPU" \
      "($(awk "BEGIN { printf \"%.1f\", 100 * ($user + $sys) / $real }") % of one core)"
 echo "a key to the end of the run: $(((ended - pressed) / 1000000)) ms"
-stop_xvfb
+stop_server
 
 # CPU seconds (user + system) a process has used so far, from /proc.
 cpu_seconds() {
@@ -51,8 +53,7 @@ cpu_seconds() {
 frames=948
 echo "a paced run of the demo ($frames frames at fps 60), CPU as a share of one core over the run:"
 # The floor under every row: the same paced run with no window at all.
-{ time (cd "$root/data" && PTC_OPTIONS="headless;fps 60;key $frames" "$DORBO3_BUILD_DIR/dorbo3"); } \
-    2>"$work/time" >/dev/null
+{ time demo "headless;fps 60;key $frames"; } 2>"$work/time" >/dev/null
 read -r real user sys <"$work/time"
 awk -v r="$real" -v u="$user" -v y="$sys" 'BEGIN {
     printf "  %-48s%5.1f s   program %5.1f %%\n", "no window (headless)", r, 100 * (u + y) / r }'
@@ -63,17 +64,16 @@ for render in with without; do
             [ "$render" = without ] && arguments=(-extension RENDER)
             start_xvfb "${screen}x$depth" "${arguments[@]}"
             for options in "scale auto" fullscreen; do
-                server_before="$(cpu_seconds "$xvfb_pid")"
-                { time (cd "$root/data" && PTC_OPTIONS="fps 60;key $frames;$options" "$DORBO3_BUILD_DIR/dorbo3"); } \
-                    2>"$work/time" >/dev/null
-                server_after="$(cpu_seconds "$xvfb_pid")"
+                server_before="$(cpu_seconds "$server_pid")"
+                { time demo "fps 60;key $frames;$options"; } 2>"$work/time" >/dev/null
+                server_after="$(cpu_seconds "$server_pid")"
                 read -r real user sys <"$work/time"
                 awk -v s="$screen" -v d="$depth" -v o="$options" -v r="$real" -v u="$user" -v y="$sys" \
                     -v b="$server_before" -v a="$server_after" -v w="$render" 'BEGIN {
                     printf "  %-9s depth %s  %-10s  %-7s RENDER  %5.1f s   program %5.1f %%   X server %5.1f %%\n",
                         s, d, o, w, r, 100 * (u + y) / r, 100 * (a - b) / r }'
             done
-            stop_xvfb
+            stop_server
         done
     done
 done

@@ -13,7 +13,6 @@
 namespace {
 
 const uintptr_t page = 4096;
-const uintptr_t huge_page = uintptr_t(2) << 20;
 
 uintptr_t round_down(uintptr_t value, uintptr_t step) { return value & ~(step - 1); }
 uintptr_t round_up(uintptr_t value, uintptr_t step) { return round_down(value + step - 1, step); }
@@ -31,6 +30,8 @@ uintptr_t round_up(uintptr_t value, uintptr_t step) { return round_down(value + 
 #endif
 
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && DORBO3_LIBC_ALLOCATOR
+const uintptr_t huge_page = uintptr_t(2) << 20;
+
 // Leads up to a huge-page boundary in the heap's free end, so that what is
 // handed out after it starts on that boundary. Never given back: all but
 // its first pages stay untouched, so it costs address space only.

@@ -14,6 +14,7 @@
 #include "png_corpus.h"
 #include "png_fixture.h"
 #include "program_run.h"
+#include "sanitized.h"
 #include "support.h"
 
 namespace {
@@ -280,11 +281,9 @@ class BadInput : public ::testing::TestWithParam<Row> {};
 TEST_P(BadInput, EndsWithTheRowsStatusAndMessage)
 {
     const Row &row = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
     // The address sanitizer reserves terabytes of address space up front.
-    if (row.memory_kib)
+    if (address_sanitized && row.memory_kib)
         GTEST_SKIP() << "no address-space limit under the address sanitizer";
-#endif
     TempDir temp("bad_input");
     const std::string &dir = temp.path;
     fs::copy(std::string(DORBO3_SOURCE_DIR) + "/data", dir);

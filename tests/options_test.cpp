@@ -117,7 +117,8 @@ TEST(Options, ARefusedOptionIsEchoedWithItsControlCharactersEscaped)
     } cases[] = {
         {"scale \x1b[31m2", "scale \\x1b[31m2"},
         {"fps 6\n0", "fps 6\\n0"},
-        {"key 1\t2\r", "key 1\\t2"},
+        {"key 1\t2\r3", "key 1\\t2\\r3"},
+        {"key 1\t2\r", "key 1\\t2"}, // trimmed at the end, as the other spaces
         {"headless \x7f\x01", "headless \\x7f\\x01"},
         {"record", "record"},
         {"fullscreen \xc3\xa9t\xc3\xa9", "fullscreen \xc3\xa9t\xc3\xa9"}, // UTF-8 is kept

@@ -12,19 +12,9 @@
 #include "platform/format.h"
 #include "platform/surface.h"
 
-namespace {
+#include "sanitized.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-const bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-const bool sanitized = true;
-#else
-const bool sanitized = false;
-#endif
-#else
-const bool sanitized = false;
-#endif
+namespace {
 
 // Whether the system gives huge pages to memory that asks for them.
 bool huge_pages_on_request()
@@ -73,7 +63,7 @@ TEST(Pages, WhatStartUpMakesAfterTheFirstPictureLiesInHugePageMemory)
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "the heap is prepared only with the GNU C library's allocator";
 #endif
-    if (sanitized)
+    if (address_sanitized)
         GTEST_SKIP() << "a sanitizer's allocator keeps a heap of its own";
     if (!huge_pages_on_request())
         GTEST_SKIP() << "this system gives no huge pages on request";

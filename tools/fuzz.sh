@@ -14,7 +14,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     targets=(raster renderer png campath)
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORBO3_FUZZ=ON -DDORBO3_TESTS=OFF \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORBO3_FUZZ=ON -DDORBO3_TESTS=OFF -DDORBO3_WERROR=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j "$(nproc)"
 

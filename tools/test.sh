@@ -38,9 +38,11 @@ cmake --build "$root/build-arm64" -j "$jobs"
 ctest --test-dir "$root/build-arm64" --output-on-failure -j "$jobs"
 "$root/tools/skipped.sh" "$root/build-arm64"
 
-echo "== ASan + UBSan build and tests"
+echo "== ASan + UBSan build with clang, and tests"
+# The second compiler: every change is compiled by GCC above and by clang
+# here, benchmarks included, each with warnings as errors.
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DDORBO3_TESTS=ON -DDORBO3_SANITIZE=ON \
-    -DDORBO3_WERROR=ON >/dev/null
+    -DDORBO3_BENCH=ON -DDORBO3_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$root/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \

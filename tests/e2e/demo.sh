@@ -6,9 +6,7 @@
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
-: "${DORBO3:?}"
-data="${DORBO3_SOURCE_DIR:?}/data"
-[ -f "$data/cam.cor" ] || skip "no data/"
+need_data
 keyframes=$(grep -c '^ *0 ' "$data/cam.cor")
 
 frames() { ls "$1" 2>/dev/null | wc -l; }
@@ -18,8 +16,7 @@ start_xvfb 640x480x24
 # A key during the second keyframe. The frames are paced so that the key
 # lands well before the flight ends.
 rm -rf "$work/rec"
-(cd "$data" && PTC_OPTIONS="record $work/rec;fps 150" "$DORBO3") >"$work/out" 2>"$work/err" &
-pid=$!
+start_demo "record $work/rec;fps 150"
 W="$(find_window)" || fail "no window"
 wait_for_file "$work/rec/000150.png" || fail "the flight did not reach its second keyframe"
 xdotool windowfocus --sync "$W" key space
@@ -33,8 +30,7 @@ n=$(frames "$work/rec")
 
 # No key at all: the whole path plays, then the program waits for one.
 rm -rf "$work/rec"
-(cd "$data" && PTC_OPTIONS="record $work/rec" "$DORBO3") >"$work/out" 2>"$work/err" &
-pid=$!
+start_demo "record $work/rec"
 W="$(find_window)" || fail "no window for the full run"
 last=$(printf '%s/%06d.png' "$work/rec" $((keyframes * 100 + 48)))
 for _ in $(seq 600); do
@@ -51,8 +47,7 @@ wait_pid "$pid" 10
 
 # A close request during the flight ends the program at once with status 0.
 rm -rf "$work/rec"
-(cd "$data" && PTC_OPTIONS="record $work/rec;fps 150" "$DORBO3") >"$work/out" 2>"$work/err" &
-pid=$!
+start_demo "record $work/rec;fps 150"
 W="$(find_window)" || fail "no window for the close request"
 wait_for_file "$work/rec/000050.png" || fail "no flight frames before the close request"
 "$helpers/send_close" "$W" || fail "send_close failed"
@@ -60,5 +55,5 @@ wait_pid "$pid" 10
 [ "$status" -eq 0 ] || fail "exit status $status after a close request: $(cat "$work/err")"
 [ "$(frames "$work/rec")" -lt 100 ] || fail "the flight went on after the close request"
 
-stop_xvfb
+stop_server
 echo PASS

@@ -5,21 +5,18 @@
 # test's, visual_test.)
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
-: "${DORBO3:?}"
+need_data
 
 # No display and no headless option: the console's own message, status 1.
 status=0
-(cd "$work" && env -u DISPLAY "$DORBO3") >"$work/out" 2>"$work/err" || status=$?
+data="$work" demo "" env -u DISPLAY >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 1 ] || fail "exit status $status without a display"
 [ "$(cat "$work/err")" = "error: Cannot open X display" ] || fail "stderr without a display: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "stdout without a display: $(cat "$work/out")"
 
 # Headless needs no X server at all.
-data="${DORBO3_SOURCE_DIR:?}/data"
-[ -d "$data" ] || data="$work"
 status=0
-(cd "$data" && env -u DISPLAY PTC_OPTIONS="headless;record $work/rec" timeout 300 "$DORBO3") \
-    >"$work/out" 2>"$work/err" || status=$?
+demo "headless;record $work/rec" env -u DISPLAY timeout 300 >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 0 ] || fail "headless run: exit status $status: $(cat "$work/err")"
 
 need Xvfb xdotool
@@ -29,12 +26,10 @@ need Xvfb xdotool
 for arguments in "" "--frames 3 --wait"; do
     start_xvfb 640x480x24
     # shellcheck disable=SC2086
-    "$helpers/present_frames" $arguments >"$work/out" 2>"$work/err" &
-    pid=$!
-    timeout 10 xdotool search --sync --onlyvisible --name '^Plinket & Dorbo$' >/dev/null ||
-        fail "no window ($arguments)"
+    start_frames "" $arguments
+    find_window >/dev/null || fail "no window ($arguments)"
     sleep 0.3
-    stop_xvfb
+    stop_server
     wait_pid "$pid" 10
     [ "$status" -ne 0 ] || fail "exit status 0 after the server went away ($arguments)"
     [ "$(cat "$work/err")" = "error: lost the connection to the X display" ] ||

@@ -7,12 +7,14 @@ source "$(dirname "$0")/lib.sh"
 need Xvfb xauth
 need_xlib_python
 
-# refused WHAT REASON [ENV...]: the program is refused with REASON.
+# refused WHAT REASON [AUTHORITY-FILE]: the program is refused with REASON.
 refused() {
     local what="$1" reason="$2"
-    shift 2
-    local status=0
-    env "$@" timeout 20 "$helpers/present_frames" >"$work/out" 2>"$work/err" || status=$?
+    if [ $# -gt 2 ]; then
+        XAUTHORITY="$3" within=20 run_frames ""
+    else
+        within=20 run_frames ""
+    fi
     [ "$status" -eq 1 ] || fail "$what: exit status $status"
     [ "$(cat "$work/err")" = "error: Cannot open X display $DISPLAY: the server refused the connection ($reason)" ] ||
         fail "$what: stderr: $(cat "$work/err")"
@@ -26,28 +28,23 @@ start_xvfb 640x480x24 -auth "$work/server.auth"
 xauth -q -f "$work/right.auth" add "$DISPLAY" . "$cookie" 2>/dev/null
 xauth -q -f "$work/wrong.auth" add "$DISPLAY" . 0123456789abcdef0123456789abcdef 2>/dev/null
 
-refused "wrong cookie" "Invalid MIT-MAGIC-COOKIE-1 key" XAUTHORITY="$work/wrong.auth"
-refused "no cookie" "Authorization required, but no authorization protocol specified" \
-    XAUTHORITY="$work/none.auth"
+refused "wrong cookie" "Invalid MIT-MAGIC-COOKIE-1 key" "$work/wrong.auth"
+refused "no cookie" "Authorization required, but no authorization protocol specified" "$work/none.auth"
 
 # The right cookie lets it in: the refusals above were the cookie's.
-status=0
-XAUTHORITY="$work/right.auth" timeout 20 "$helpers/present_frames" --frames 3 >"$work/out" 2>"$work/err" ||
-    status=$?
+XAUTHORITY="$work/right.auth" within=20 run_frames "" --frames 3
 [ "$status" -eq 0 ] || fail "right cookie: exit status $status: $(cat "$work/err")"
 [ ! -s "$work/err" ] || fail "right cookie: stderr: $(cat "$work/err")"
-stop_xvfb
+stop_server
 
 echo "-- a server at its client limit"
 start_xvfb 640x480x24 -maxclients 64
-"$xlib_python" "$(dirname "$0")/xlib_tool.py" fill-clients >"$work/filler" 2>&1 &
-filler=$!
+start_xlib_tool "$work/filler" fill-clients
 for _ in $(seq 100); do
     grep -q '^full$' "$work/filler" && break
     sleep 0.1
 done
 grep -q '^full$' "$work/filler" || fail "could not fill the server: $(cat "$work/filler")"
 refused "client limit" "Maximum number of clients reached"
-kill "$filler"
-wait "$filler" 2>/dev/null
+stop "$tool_pid"
 echo PASS

@@ -4,12 +4,10 @@
 # (not SIGPIPE), and text echoed from the user never carries a raw control
 # character to the terminal.
 source "$(dirname "$0")/lib.sh"
-: "${DORBO3:?}"
-data="${DORBO3_SOURCE_DIR:?}/data"
-[ -f "$data/cam.cor" ] || { echo "skip: no data/"; exit 77; }
+need_data
 # A shell that ignores SIGPIPE passes that on to its children, which would
 # hide the fault: the program is started with the signal's default action.
-env --default-signal=PIPE true 2>/dev/null || { echo "skip: env has no --default-signal"; exit 77; }
+env --default-signal=PIPE true 2>/dev/null || skip "env has no --default-signal"
 
 mkdir -p "$work/held" "$work/empty"
 : >"$work/held/000001.png"
@@ -33,11 +31,11 @@ errors=(
 for ((i = 0; i < ${#errors[@]}; i += 2)); do
     dir="${errors[i]}" options="${errors[i + 1]}"
     status=0
-    (cd "$dir" && PTC_OPTIONS="$options" timeout 120 env --default-signal=PIPE "$DORBO3" >/dev/null 2>&4) || status=$?
+    data="$dir" demo "$options" timeout 120 env --default-signal=PIPE >/dev/null 2>&4 || status=$?
     [ "$status" -eq 1 ] || fail "'$options' in $dir, stderr a closed pipe: status $status, want 1"
     # The same error, told on a readable stderr, is one line.
     status=0
-    (cd "$dir" && PTC_OPTIONS="$options" timeout 120 "$DORBO3") >/dev/null 2>"$work/err" || status=$?
+    data="$dir" demo "$options" timeout 120 >/dev/null 2>"$work/err" || status=$?
     [ "$status" -eq 1 ] && [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q '^error: ' "$work/err" ||
         fail "'$options' in $dir: status $status, want one error line: $(cat "$work/err")"
 done
@@ -61,12 +59,12 @@ for ((i = 0; i < ${#cases[@]}; i += 3)); do
     rm -f "$HOME/.ptc.conf"
     if [ "${cases[i]}" = file ]; then
         printf '%s\n' "${cases[i + 1]}" >"$HOME/.ptc.conf"
-        run=(env -u PTC_OPTIONS)
+        run=("" env -u PTC_OPTIONS)
     else
-        run=(env PTC_OPTIONS="${cases[i + 1]}")
+        run=("${cases[i + 1]}")
     fi
     status=0
-    (cd "$data" && timeout 120 "${run[@]}" "$DORBO3") >/dev/null 2>"$work/err" || status=$?
+    demo "${run[0]}" timeout 120 "${run[@]:1}" >/dev/null 2>"$work/err" || status=$?
     [ "$status" -eq 1 ] || fail "case $((i / 3 + 1)): status $status, want 1"
     [ "$(cat "$work/err")" = "${cases[i + 2]}" ] ||
         fail "case $((i / 3 + 1)): the message is $(od -c "$work/err" | head -n 4), want ${cases[i + 2]}"

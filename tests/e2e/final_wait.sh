@@ -9,16 +9,9 @@ need Xvfb xdotool
 
 ticks_per_second="$(getconf CLK_TCK)"
 
-# cpu_ticks PID: user + system time so far, in clock ticks.
-cpu_ticks() {
-    # The command name may hold spaces: count the fields after its ')'.
-    sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
-}
-
 start_xvfb 640x480x24
 for options in "" "scale 3" "fullscreen"; do
-    PTC_OPTIONS="$options" "$helpers/present_frames" --frames 3 --wait >"$work/out" 2>"$work/err" &
-    pid=$!
+    start_frames "$options" --frames 3 --wait
     W="$(find_window)" || fail "'$options': no window"
     sleep 1
     before="$(cpu_ticks "$pid")"
@@ -31,5 +24,5 @@ for options in "" "scale 3" "fullscreen"; do
     end_by_key "'$options'"
     grep -q "ended by key after 3 frames" "$work/out" || fail "'$options': $(cat "$work/out")"
 done
-stop_xvfb
+stop_server
 echo PASS

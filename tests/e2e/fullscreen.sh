@@ -13,10 +13,7 @@ ls /usr/lib/xorg/modules/drivers/dummy_drv.so >/dev/null 2>&1 || skip "xserver-x
 probe="$helpers/vidmode_probe"
 frames="$helpers/fullscreen_frames"
 
-if ! start_server Xorg -config "$conf" -noreset -nolisten tcp -logfile "$work/xorg.log"; then
-    tail -5 "$server_log"
-    skip "Xorg with the dummy driver cannot start on this machine"
-fi
+start_xorg "$conf" || skip "Xorg with the dummy driver cannot start on this machine"
 
 original="$("$probe" mode)"
 [ "$original" = 1024x768 ] || fail "the server starts in $original, expected 1024x768"
@@ -26,6 +23,7 @@ original="$("$probe" mode)"
 start() {
     env --default-signal=INT,QUIT "$frames" "$@" >"$work/out" 2>"$work/err" &
     pid=$!
+    started "$pid"
 }
 
 expect_mode_back() {
@@ -76,6 +74,7 @@ done
 echo "-- SIGKILL to the run's whole process group"
 setsid "$frames" 320 200 >"$work/out" 2>"$work/err" &
 pid=$!
+started "$pid"
 "$probe" wait 320x200 10 || fail "no switch to 320x200 (own group)"
 group="$(awk '{print $5}' "/proc/$pid/stat")"
 [ "$group" = "$pid" ] || fail "the run does not lead a process group of its own ($group)"
@@ -86,6 +85,7 @@ expect_mode_back "SIGKILL to the group"
 echo "-- timeout -s KILL, which kills the run and its group"
 timeout -s KILL 2 "$frames" 320 200 >"$work/out" 2>"$work/err" &
 pid=$!
+started "$pid"
 "$probe" wait 320x200 10 || fail "no switch to 320x200 (timeout)"
 wait_pid "$pid" 10
 [ "$status" -eq 137 ] || fail "timeout -s KILL: status $status"
@@ -113,6 +113,7 @@ start 320 200
 kill -KILL "$pid"
 "$frames" 320 200 >"$work/out2" 2>"$work/err2" &
 second=$!
+started "$second"
 # Refused while the watcher still holds the mode, or on once it is back.
 for _ in $(seq 100); do
     kill -0 "$second" 2>/dev/null || break
@@ -129,13 +130,14 @@ expect_mode_back "a run started as the first was killed"
 
 # The sanitizers' own checks need descriptors (a pipe to probe memory), so
 # a sanitized build cannot run with none to spare.
-if ldd "$frames" | grep -q 'libasan\|libubsan'; then
+if sanitized "$frames"; then
     echo "-- (no descriptor left for a watcher: not with a sanitized build)"
 else
     echo "-- no descriptor left for a watcher: no switch, a window"
     # One descriptor left: the connection takes it, and the watcher's socket pair cannot be made.
     "$frames" 320 200 --spare-descriptors 1 >"$work/out" 2>"$work/err" &
     pid=$!
+    started "$pid"
     window="$(find_window)" || fail "no window without a watcher: $(cat "$work/err")"
     [ "$("$probe" mode)" = "$original" ] || fail "the mode was switched without a watcher"
     xdotool windowfocus --sync "$window" key a
@@ -171,6 +173,7 @@ if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
     setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work" "$frames" 320 200 \
         >"$work/out" 2>"$work/err" &
     pid=$!
+    started "$pid"
     window="$(find_window)"
     [ -n "$window" ] || fail "no window for a user without root rights: $(cat "$work/err")"
     [ "$("$probe" mode)" = "$original" ] || fail "the mode changed without root rights"

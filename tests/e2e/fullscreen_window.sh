@@ -57,8 +57,8 @@ fullscreen_checks "fullscreen without a window manager" yes
 command -v openbox >/dev/null || skip "openbox is not installed (the checks without a window manager passed)"
 echo "-- openbox"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
-# Stopped before the server it runs on.
-server_pids=("$!" "${server_pids[@]}")
+# Started after the server it runs on, so stopped before it.
+started $!
 for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" && break
     sleep 0.1
@@ -75,5 +75,5 @@ start_run "scale auto under openbox" "scale auto"
 xwininfo -id "$W" | grep -q "Width: 1280$" || fail "scale auto under openbox: width is not 1280"
 xwininfo -id "$W" | grep -q "Height: 800$" || fail "scale auto under openbox: height is not 800"
 end_by_key "scale auto under openbox" focus
-stop_xvfb
+stop_server
 echo PASS

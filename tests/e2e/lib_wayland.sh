@@ -1,49 +1,56 @@
 # shellcheck shell=bash
 # Uses lib.sh's work and helpers.
 # shellcheck disable=SC2154
-# Sourced by the native Wayland scripts after lib.sh: headless compositors
-# of their own, none of which starts Xwayland, and the program run on them
-# as a Wayland client only (DISPLAY unset).
-
-compositor_pids=()
-stop_compositors() {
-    local pid
-    for pid in "${compositor_pids[@]}"; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    compositor_pids=()
-}
-# lib.sh's own cleanup still runs after.
-# shellcheck disable=SC2064 # the handler in place now is kept, and ours runs first
-trap "stop_compositors; $(trap -p EXIT | sed "s/^trap -- '\(.*\)' EXIT$/\1/")" EXIT
+# Sourced by the Wayland scripts after lib.sh: one starter for each
+# compositor (weston, sway, the tests' own), headless, on a private runtime
+# folder; each compositor joins lib.sh's list of started processes. The
+# program runs on them as a Wayland client only (DISPLAY unset), unless
+# weston is asked for Xwayland.
 
 unset DISPLAY WAYLAND_DISPLAY
+
+# runtime_folder NAME: a private XDG_RUNTIME_DIR for the compositor NAME,
+# exported.
+runtime_folder() {
+    export XDG_RUNTIME_DIR="$work/runtime-$1"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+}
 
 # start_weston NAME [WESTON-ARGS...]: weston's headless backend drawing with
 # pixman (screenshots need both that and --debug), never idle, on the socket
 # NAME of a private runtime folder; exports XDG_RUNTIME_DIR and
-# WAYLAND_DISPLAY, leaves its PID in $compositor_pid.
+# WAYLAND_DISPLAY, leaves its PID in $compositor_pid. With --xwayland among
+# the arguments it waits for the display of its Xwayland too and exports
+# DISPLAY.
 start_weston() {
     local name="$1"
     shift
-    export XDG_RUNTIME_DIR="$work/runtime-$name"
-    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    runtime_folder "$name"
+    local log="$work/weston-$name.log"
     # No fading in, no window animations: a screenshot shows what was committed.
     printf '[shell]\nstartup-animation=none\nanimation=none\nclose-animation=none\n' >"$work/weston.ini"
     weston --config="$work/weston.ini" --backend=headless-backend.so --use-pixman --idle-time=0 --debug \
-        --socket="$name" --log="$work/weston-$name.log" "$@" >"$work/weston-$name.out" 2>&1 &
+        --socket="$name" --log="$log" "$@" >"$work/weston-$name.out" 2>&1 &
     compositor_pid=$!
-    compositor_pids+=("$compositor_pid")
+    started "$compositor_pid"
     export WAYLAND_DISPLAY="$name"
     wait_for_file "$XDG_RUNTIME_DIR/$name" ||
-        fail "weston $* did not start: $(cat "$work/weston-$name.out" "$work/weston-$name.log")"
+        fail "weston $* did not start: $(cat "$work/weston-$name.out" "$log")"
+    [[ " $* " == *" --xwayland "* ]] || return 0
+    local number=""
+    for _ in $(seq 200); do
+        number="$(sed -n 's/.*xserver listening on display :\([0-9]*\).*/\1/p' "$log" 2>/dev/null)"
+        [ -n "$number" ] && break
+        kill -0 "$compositor_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$number" ] || fail "weston $* started no Xwayland: $(cat "$work/weston-$name.out" "$log")"
+    export DISPLAY=":$number"
 }
 
 # stop_compositor: stops the compositor started last, and waits for it.
 stop_compositor() {
-    kill "$compositor_pid" 2>/dev/null
-    wait "$compositor_pid" 2>/dev/null || true
+    stop "$compositor_pid"
 }
 
 # start_sway NAME [CONFIG-LINE...]: sway's headless backend with one
@@ -54,8 +61,7 @@ stop_compositor() {
 start_sway() {
     local name="$1" line
     shift
-    export XDG_RUNTIME_DIR="$work/runtime-$name"
-    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    runtime_folder "$name"
     chmod 0755 "$work"
     chown nobody:nogroup "$XDG_RUNTIME_DIR"
     {
@@ -69,7 +75,7 @@ start_sway() {
         setpriv --reuid=nobody --regid=nogroup --clear-groups sway -c "$work/sway-$name.conf" \
         >"$work/sway-$name.log" 2>&1 &
     compositor_pid=$!
-    compositor_pids+=("$compositor_pid")
+    started "$compositor_pid"
     # sway names its socket itself, in its own runtime folder.
     local socket=""
     for _ in $(seq 100); do
@@ -82,20 +88,20 @@ start_sway() {
     export WAYLAND_DISPLAY="$socket" SWAYSOCK
 }
 
-# start_fake NAME [FAKE-ARGS...]: the tests' own compositor (fake_compositor)
-# on the socket NAME of a private runtime folder, recording into
-# $work/fake-NAME ($fake); exports XDG_RUNTIME_DIR and WAYLAND_DISPLAY,
-# leaves its PID in $compositor_pid. It ends when its client leaves.
+# start_fake NAME [FAKE-ARGS...]: the tests' own compositor
+# (fake_compositor) on the socket NAME of a private runtime folder,
+# recording into $work/fake-NAME ($fake); exports XDG_RUNTIME_DIR and
+# WAYLAND_DISPLAY, leaves its PID in $compositor_pid. It ends when its
+# client leaves.
 start_fake() {
     local name="$1"
     shift
-    export XDG_RUNTIME_DIR="$work/runtime-$name"
-    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    runtime_folder "$name"
     fake="$work/fake-$name"
     mkdir "$fake"
     "$helpers/fake_compositor" --socket "$name" --record "$fake" "$@" >"$fake/out" 2>&1 &
     compositor_pid=$!
-    compositor_pids+=("$compositor_pid")
+    started "$compositor_pid"
     export WAYLAND_DISPLAY="$name"
     wait_for_file "$XDG_RUNTIME_DIR/$name" || fail "fake_compositor $* did not start: $(cat "$fake/out")"
 }
@@ -140,8 +146,6 @@ start_wayland_run() {
     local name="$1" options="$2"
     shift 2
     rm -rf "$work/rec"
-    env -u DISPLAY PTC_OPTIONS="$options;record $work/rec" "$helpers/present_frames" "$@" \
-        >"$work/out" 2>"$work/err" &
-    pid=$!
+    RUNNER="env -u DISPLAY" start_frames "$options;record $work/rec" "$@"
     wait_for_file "$work/rec/000001.png" || fail "$name: no frame recorded: $(cat "$work/err")"
 }

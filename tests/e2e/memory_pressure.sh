@@ -6,20 +6,16 @@
 # just plays is found first, then limits around it are swept.
 source "$(dirname "$0")/lib.sh"
 need Xvfb
-: "${DORBO3:?}"
-data="${DORBO3_SOURCE_DIR:?}/data"
-[ -f "$data/cam.cor" ] || { echo "skip: no data/ to play"; exit 77; }
+need_data
 # A sanitized build reserves terabytes of shadow memory: no limit fits it.
-if ldd "$DORBO3" | grep -q 'libasan\|libubsan'; then
-    echo "skip: $DORBO3 is built with sanitizers"
-    exit 77
+if sanitized "$DORBO3"; then
+    skip "$DORBO3 is built with sanitizers"
 fi
 
 # run_limited KIB OPTIONS: the demo under ulimit -v KIB; its status in $status.
 run_limited() {
     status=0
-    (ulimit -v "$1" && cd "$data" && PTC_OPTIONS="$2" exec timeout 120 "$DORBO3") >"$work/out" 2>"$work/err" ||
-        status=$?
+    (ulimit -v "$1" && demo "$2" timeout 120) >"$work/out" 2>"$work/err" || status=$?
 }
 
 # judge WHAT: the run just made played, or ended in exactly one error line with status 1.
@@ -59,10 +55,10 @@ sweep() {
 start_xvfb 2560x1600x24 -extension MIT-SHM
 sweep "scale 8, no MIT-SHM" "key 0;scale 8"
 sweep "fullscreen, no MIT-SHM" "key 0;fullscreen"
-stop_xvfb
+stop_server
 
 # With MIT-SHM offered, a segment that cannot be mapped falls back to XPutImage.
 start_xvfb 2560x1600x24
 sweep "scale 8, MIT-SHM" "key 0;scale 8"
-stop_xvfb
+stop_server
 echo PASS

@@ -42,5 +42,5 @@ xrandr --delmonitor bottom
 start_run "scale auto on one tall monitor" "scale auto"
 expect_geometry "scale auto on one tall monitor" 0 0 1600 1000
 end_by_key "scale auto on one tall monitor"
-stop_xvfb
+stop_server
 echo PASS

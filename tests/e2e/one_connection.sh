@@ -14,13 +14,12 @@ xvfb_reset=1 start_xvfb 640x480x24
 for run in $(seq 40); do
     options="key 3"
     [ $((run % 2)) -eq 0 ] && options="key 3;fullscreen"
-    status=0
-    PTC_OPTIONS="$options" timeout 60 "$helpers/present_frames" >"$work/out" 2>"$work/err" || status=$?
+    run_frames "$options"
     [ "$status" -eq 0 ] || fail "run $run ($options): exit status $status: $(cat "$work/err")"
     grep -q "ended by key after 3 frames" "$work/out" || fail "run $run ($options): $(cat "$work/out")"
     # Time for the server to reset before the next run connects, even on a
     # loaded machine: what is tested is the connections within one run.
     sleep 0.2
 done
-stop_xvfb
+stop_server
 echo PASS

@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 need Xvfb xauth mcookie
 : "${DORBO3:?}"
 root="${DORBO3_SOURCE_DIR:?}"
-[ -f "$root/data/cam.cor" ] || { echo "skip: no data/"; exit 77; }
+need_data
 # With DORBO3 set, play.sh runs the program under test and builds nothing.
 export DORBO3
 play="$root/tools/play.sh"

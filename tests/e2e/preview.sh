@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 need ffmpeg img2webp webpmux dwebp
 : "${DORBO3:?}"
 root="${DORBO3_SOURCE_DIR:?}"
-[ -f "$root/data/cam.cor" ] || skip "no data/"
+need_data
 committed="$root/docs/preview.webp"
 [ -f "$committed" ] || fail "docs/preview.webp is missing: make it with tools/play.sh --preview"
 
@@ -34,8 +34,7 @@ diff -u "$work/committed" "$work/made" >"$work/diff" ||
 
 # The last splash comes when it comes in a run at 60 frames a second with its
 # pauses (1.2 s of them), within the milliseconds lost to rounding.
-(cd "$root/data" && PTC_OPTIONS="headless;record $work/rec" "$DORBO3") >/dev/null 2>&1 ||
-    fail "the reference recording failed"
+demo "headless;record $work/rec" >/dev/null 2>&1 || fail "the reference recording failed"
 n=$(ls "$work/rec" | wc -l)
 until_last=$(awk '$1 ~ /^[0-9]+:$/ { t += last; last = $2 } END { print t }' "$work/made")
 want=$(((n - 1 + 72) * 1000 / 60))

@@ -6,7 +6,6 @@
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 : "${DORBO3:?}"
-data="${DORBO3_SOURCE_DIR:?}/data"
 mkdir -p "$work/disk"
 
 # Root may mount in a namespace of its own; others may where user
@@ -16,16 +15,17 @@ namespace=(unshare --mount)
 "${namespace[@]}" mount -t tmpfs -o size=1m tmpfs "$work/disk" 2>/dev/null ||
     skip "cannot mount a tmpfs in a mount namespace here"
 
-# Inside the namespace: about thirty frames fit on the disk.
+# The demo run inside the namespace, as its last argument ($3): about
+# thirty frames fit on the disk.
 # shellcheck disable=SC2016 # expanded by the inner shell
-"${namespace[@]}" bash -c '
+demo "headless;record $work/disk/frames" "${namespace[@]}" bash -c '
     mount -t tmpfs -o size=1m tmpfs "$1/disk" || exit 2
-    cd "$2" && PTC_OPTIONS="headless;record $1/disk/frames" "$3" 2>"$1/err"
+    "$3" 2>"$1/err"
     echo "$?" >"$1/status"
     ls -A "$1/disk/frames" >"$1/files"
-    "$4/contact_sheet" "$1/sheet.png" "$1/disk/frames" 1 >/dev/null 2>"$1/sheet.err"
+    "$2/contact_sheet" "$1/sheet.png" "$1/disk/frames" 1 >/dev/null 2>"$1/sheet.err"
     echo "$?" >"$1/sheet"
-' - "$work" "$data" "$DORBO3" "$DORBO3_BUILD_DIR" || fail "the namespace script failed"
+' - "$work" "$DORBO3_BUILD_DIR" || fail "the namespace script failed"
 
 [ "$(cat "$work/status")" -eq 1 ] || fail "status $(cat "$work/status"): $(cat "$work/err")"
 frames="$(grep -c '^[0-9]\{6\}\.png$' "$work/files")"

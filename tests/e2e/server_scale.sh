@@ -45,17 +45,17 @@ window_checks() {
 start_xvfb 1600x1200x24
 window_checks "RENDER" 2 2
 window_checks "RENDER, scale 3" 3 2
-stop_xvfb
+stop_server
 start_xvfb 1600x1200x24 -extension RENDER
 window_checks "no RENDER" 2 0
-stop_xvfb
+stop_server
 # A 10-bit screen is the program's to scale, RENDER or not: the server
 # would go through its slow generic path.
 start_xvfb 1600x1200x30
 window_checks "depth 30" 3 0
-stop_xvfb
+stop_server
 # Without shared memory the picture reaches the server's pixmap by XPutImage.
 start_xvfb 1600x1200x24 -extension MIT-SHM
 window_checks "RENDER without MIT-SHM" 3 2
-stop_xvfb
+stop_server
 echo PASS

@@ -7,20 +7,18 @@
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool unshare
-: "${DORBO3:?}"
 
 # Root is needed for a namespace of one's own; without it there is no
 # refused attach to test.
 unshare --ipc true 2>/dev/null || skip "unshare --ipc is not permitted here"
 
-# present_frames [RUNNER...]: the test picture in a window, read back, then a key.
+# read_back MODE [RUNNER...]: the test picture in a window, read back, then a key.
 read_back() {
     local mode="$1"
     shift
     rm -rf "$work/rec"
-    PTC_OPTIONS="record $work/rec" "$@" "$helpers/present_frames" >"$work/out" 2>"$work/err" &
-    local pid=$!
-    local W
+    local pid W
+    RUNNER="$*" start_frames "record $work/rec"
     W="$(find_window)" || fail "$mode: no window"
     wait_for_file "$work/rec/000003.png" || fail "$mode: no frames recorded"
     "$helpers/check_window" "$W" "$work/rec/000001.png" || fail "$mode: window differs from the frame"
@@ -29,24 +27,22 @@ read_back() {
 
 start_xvfb 640x480x24 -extension MIT-SHM
 read_back "no MIT-SHM"
-stop_xvfb
+stop_server
 
 for screen in 640x480x24 640x480x16; do
     start_xvfb "$screen"
     read_back "refused attach, $screen" unshare --ipc
-    stop_xvfb
+    stop_server
 done
 
 # The whole demo with the attach refused: it plays to its final wait, the
 # window then shows its last frame, and a key ends it.
-data="${DORBO3_SOURCE_DIR:?}/data"
-[ -f "$data/cam.cor" ] || skip "no data/ to play"
+need_data
 keyframes="$(grep -c '^0' "$data/cam.cor")"
 last="$(printf '%06d' $((keyframes * 100 + 45 + 3)))"
 start_xvfb 640x480x24
 rm -rf "$work/rec"
-(cd "$data" && PTC_OPTIONS="record $work/rec" exec unshare --ipc "$DORBO3") >"$work/out" 2>"$work/err" &
-pid=$!
+start_demo "record $work/rec" unshare --ipc
 W="$(find_window)" || fail "demo: no window"
 # Recording every frame is slow on a busy machine: a generous bound.
 for _ in $(seq 4000); do
@@ -67,5 +63,5 @@ xdotool windowfocus --sync "$W" key a
 wait_pid "$pid" 20
 [ "$status" -eq 0 ] || fail "demo: exit status $status: $(cat "$work/err")"
 [ ! -s "$work/err" ] || fail "demo: stderr: $(cat "$work/err")"
-stop_xvfb
+stop_server
 echo PASS

@@ -7,7 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 need_xlib_python
-[ -r /proc/sysvipc/shm ] || { echo "skip: no /proc/sysvipc/shm"; exit 77; }
+[ -r /proc/sysvipc/shm ] || skip "no /proc/sysvipc/shm"
 
 # segments PID [unmarked]: the ids of the segments PID created (only those
 # not yet marked for removal, with "unmarked"). perms is octal; 01000 is the
@@ -22,26 +22,24 @@ segments() {
 # storm_run: present_frames in a window, and a resize storm on it; the
 # program as $pid, the storm as $storm.
 storm_run() {
-    "$helpers/present_frames" >"$work/out" 2>"$work/err" &
-    pid=$!
+    start_frames ""
     W="$(find_window)" || fail "no window: $(cat "$work/err")"
-    xlib_tool resize-storm "$W" 30 >/dev/null 2>&1 &
-    storm=$!
+    start_xlib_tool /dev/null resize-storm "$W" 30
+    storm=$tool_pid
 }
 
 start_xvfb 1024x768x24
 for try in $(seq 12); do
     storm_run
     sleep "0.$((RANDOM % 8 + 2))"
-    kill -STOP "$xvfb_pid"
+    kill -STOP "$server_pid"
     sleep 0.3
     unmarked="$(segments "$pid" unmarked)"
     held="$(segments "$pid")"
     kill -KILL "$pid"
     wait "$pid" 2>/dev/null
-    kill -CONT "$xvfb_pid"
-    kill "$storm" 2>/dev/null
-    wait "$storm" 2>/dev/null
+    kill -CONT "$server_pid"
+    stop "$storm"
     [ -n "$held" ] || fail "try $try: the frozen server caught the program holding no segment: nothing tested"
     [ -z "$unmarked" ] || fail "try $try: segments $unmarked not marked for removal while the server froze"
     for _ in $(seq 50); do
@@ -50,19 +48,18 @@ for try in $(seq 12); do
     done
     [ -z "$(segments "$pid")" ] || fail "try $try: segments left after the kill: $(segments "$pid")"
 done
-stop_xvfb
+stop_server
 
 echo "-- the server killed during the storm"
 for try in 1 2 3; do
     start_xvfb 1024x768x24
     storm_run
     sleep "0.$((RANDOM % 8 + 2))"
-    kill -KILL "$xvfb_pid"
-    wait "$xvfb_pid" 2>/dev/null
+    kill -KILL "$server_pid"
+    wait "$server_pid" 2>/dev/null
     wait_pid "$pid" 10
     [ "$status" -eq 1 ] || fail "server killed: exit status $status"
-    kill "$storm" 2>/dev/null
-    wait "$storm" 2>/dev/null
+    stop "$storm"
     [ -z "$(segments "$pid")" ] || fail "server killed: segments left: $(segments "$pid")"
 done
 echo PASS

@@ -6,8 +6,7 @@
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
-: "${DORBO3:?}"
-data="${DORBO3_SOURCE_DIR:?}/data"
+need_data
 
 start_xvfb 640x480x24
 cp -r "$data" "$work/data"
@@ -22,9 +21,8 @@ ends_by() {
     local sig="$1" dir="$2" frame="$3" number
     number="$(kill -l "$sig")"
     rm -rf "$work/rec"
-    (cd "$dir" && PTC_OPTIONS="fps 60;record $work/rec" exec env --default-signal=INT "$DORBO3") \
-        >"$work/out" 2>"$work/err" &
-    local pid=$!
+    local pid
+    data="$dir" start_demo "fps 60;record $work/rec" env --default-signal=INT
     find_window >/dev/null || fail "SIG$sig: no window"
     wait_for_file "$work/rec/$(printf '%06d' "$frame").png" || fail "SIG$sig: frame $frame never came"
     sleep 0.2
@@ -45,5 +43,5 @@ for sig in INT TERM HUP; do
     echo "-- SIG$sig in the final wait"
     ends_by "$sig" "$work/short" 48
 done
-stop_xvfb
+stop_server
 echo PASS

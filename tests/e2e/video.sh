@@ -8,13 +8,12 @@ source "$(dirname "$0")/lib.sh"
 need ffmpeg ffprobe script
 : "${DORBO3:?}"
 root="${DORBO3_SOURCE_DIR:?}"
-[ -f "$root/data/cam.cor" ] || { echo "skip: no data/"; exit 77; }
+need_data
 # With DORBO3 set, play.sh records the program under test and builds nothing.
 export DORBO3
 play="$root/tools/play.sh"
 
-(cd "$root/data" && PTC_OPTIONS="headless;record $work/rec" "$DORBO3") >/dev/null 2>&1 ||
-    fail "the reference recording failed"
+demo "headless;record $work/rec" >/dev/null 2>&1 || fail "the reference recording failed"
 n=$(ls "$work/rec" | wc -l)
 rec() { printf '%s/rec/%06d.png' "$work" "$1"; }
 
@@ -111,6 +110,7 @@ check_stream() {
 mkdir "$work/out"
 "$play" --video "$work/out/run.mp4" >"$work/stdout" 2>"$work/stderr" &
 plain=$!
+started "$plain"
 script -qec "$(printf '%q ' "$play" --video "$work/run-again.mp4")" /dev/null >"$work/tty" ||
     fail "play.sh --video on a terminal failed: $(tr '\r' '\n' <"$work/tty" | tail -n 3)"
 wait "$plain" || fail "play.sh --video run.mp4 failed: $(cat "$work/stderr")"
@@ -124,6 +124,7 @@ check_stream "$work/out/run.mp4" h264
 # WebM: VP9 with the same size and timing, twice at the same time.
 "$play" --video "$work/run.webm" >/dev/null 2>"$work/stderr" &
 plain=$!
+started "$plain"
 "$play" --video "$work/run-again.webm" >/dev/null 2>"$work/stderr-again" ||
     fail "play.sh --video run.webm failed: $(cat "$work/stderr-again")"
 wait "$plain" || fail "play.sh --video run.webm failed: $(cat "$work/stderr")"
@@ -141,6 +142,7 @@ interrupt_at() {
     TMPDIR="$work/tmp" setsid env --default-signal=INT "$play" --video "$work/int/run.mp4" \
         >"$work/stdout" 2>"$work/stderr" </dev/null &
     local group=$!
+    started "$group"
     for i in $(seq 1200); do
         case "$stage" in
         recording) compgen -G "$work/tmp/*/frames/000200.png" >/dev/null && break ;;

@@ -16,6 +16,6 @@ for screen in "1024x768x24 -cc 5" "640x480x8 -cc 0" "640x480x8 -cc 3"; do
     wait_pid "$pid" 10
     [ "$status" -eq 0 ] || fail "$screen: exit status $status: $(cat "$work/err")"
     [ ! -s "$work/err" ] || fail "$screen: stderr: $(cat "$work/err")"
-    stop_xvfb
+    stop_server
 done
 echo PASS

@@ -6,13 +6,12 @@
 # keyboard, so nothing can hold the focus: the key is sent to the window.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_wayland.sh"
 need xdotool xwininfo xprop weston Xwayland
 
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY DISPLAY
-start_server weston --backend=headless-backend.so --xwayland --width=1024 --height=768 --idle-time=0 \
-    --socket="dorbo3-$$" || { cat "$server_log" >&2; fail "weston with Xwayland did not start"; }
+start_weston "dorbo3-$$" --xwayland --width=1024 --height=768
+# The program goes to Xwayland, as an X11 client.
+unset WAYLAND_DISPLAY
 
 start_run "window" "" 30
 xwininfo -id "$W" | grep -q "Width: 320$" || fail "window: width is not 320"

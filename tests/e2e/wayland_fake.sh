@@ -9,16 +9,11 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_wayland.sh"
 
-# run_demo NAME OPTIONS [SECONDS]: the demo on the compositor started
-# last, DISPLAY unset, recording into $work/rec-NAME ($rec); leaves its exit
-# status in $status, its output in $work/out and $work/err. A run that does
-# not end within SECONDS (60) fails the test.
-run_demo() {
+# run_on NAME OPTIONS [SECONDS]: run_demo on the compositor started last,
+# recording into $work/rec-NAME ($rec).
+run_on() {
     rec="$work/rec-$1"
-    (cd "$DORBO3_SOURCE_DIR/data" &&
-        exec env -u DISPLAY PTC_OPTIONS="$2;record $rec" "$DORBO3" >"$work/out" 2>"$work/err") &
-    pid=$!
-    wait_pid "$pid" "${3:-60}"
+    run_demo "$2;record $rec" "${3:-60}"
 }
 
 # shown NAME OPTIONS BUFFER FACTOR X Y [FAKE-ARGS...]: a whole run of the
@@ -32,7 +27,7 @@ shown() {
     shift 6
     cases=$((cases + 1))
     start_fake "case$cases" "$@"
-    run_demo "case$cases" "display wayland;key 0;$options"
+    run_on "case$cases" "display wayland;key 0;$options"
     [ "$status" -eq 0 ] || fail "$name: exit status $status: $(cat "$work/err")"
     [ ! -s "$work/err" ] || fail "$name: stderr: $(cat "$work/err")"
     wait_pid "$compositor_pid" 10
@@ -89,8 +84,8 @@ shown "output scale 2" "" "buffer 640x400 xrgb8888 scale 2 destination none" 2 0
 # the same, and shows the frames.
 start_fake "through-lock"
 rec="$work/rec-through-lock"
-env -u DISPLAY PTC_OPTIONS="display wayland;record $rec" timeout 30 "$helpers/present_frames" --frames 5 \
-    --through-lock >"$work/out" 2>"$work/err" || fail "through lock: $(cat "$work/out" "$work/err")"
+within=30 run_frames "display wayland;record $rec" --frames 5 --through-lock
+[ "$status" -eq 0 ] || fail "through lock: $(cat "$work/out" "$work/err")"
 wait_pid "$compositor_pid" 10
 [ "$status" -eq 0 ] || fail "through lock: the compositor failed: $(cat "$fake/out")"
 "$helpers/find_picture" --black-around --opaque "$fake/last.png" 1 "$rec/000005.png" "$rec/000004.png" \
@@ -120,7 +115,7 @@ shown "auto, bounds 0x0" "scale auto" "buffer 1280x800 xrgb8888 scale 1 destinat
 ends_with_line() {
     local name="$1" option="$2" commit="$3" line="$4"
     start_fake "$option$commit" "--$option" "$commit"
-    run_demo "$option$commit" "display wayland;key 0" 10
+    run_on "$option$commit" "display wayland;key 0" 10
     [ "$status" -eq 1 ] || fail "$name: exit status $status, not 1: $(cat "$work/err")"
     local prefix=""
     [ "$commit" -eq 1 ] && prefix="Cannot open Wayland display: "

@@ -12,12 +12,6 @@ need weston
 
 ticks_per_second="$(getconf CLK_TCK)"
 
-# cpu_ticks PID: user + system time so far, in clock ticks.
-cpu_ticks() {
-    # The command name may hold spaces: count the fields after its ')'.
-    sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
-}
-
 # idles NAME OPTIONS: a run of three frames on the compositor started last,
 # then its final wait, which over 4 s uses at most 15 % of a core; then a
 # SIGTERM ends it as it ends any wait.

@@ -9,9 +9,7 @@ source "$(dirname "$0")/lib_wayland.sh"
 
 start_fake held --held-key
 rm -rf "$work/rec"
-env -u DISPLAY PTC_OPTIONS="display wayland;fps 30;record $work/rec" "$helpers/present_frames" \
-    >"$work/out" 2>"$work/err" &
-pid=$!
+RUNNER="env -u DISPLAY" start_frames "display wayland;fps 30;record $work/rec"
 for _ in $(seq 100); do
     grep -q "held key released" "$fake/out" && break
     sleep 0.1

@@ -15,9 +15,7 @@ start_stuck() {
     start_fake "${name// /-}" --keep-buffers
     rm -rf "$work/rec"
     # SIGINT acted on as in a terminal, where a background job would ignore it.
-    env -u DISPLAY --default-signal=INT PTC_OPTIONS="display wayland;record $work/rec" \
-        "$helpers/present_frames" >"$work/out" 2>"$work/err" &
-    pid=$!
+    RUNNER="env -u DISPLAY --default-signal=INT" start_frames "display wayland;record $work/rec"
     wait_for_file "$work/rec/000002.png" || fail "$name: no second frame: $(cat "$work/err")"
     sleep 0.5
     [ ! -e "$work/rec/000003.png" ] || fail "$name: a third frame with no buffer given back"

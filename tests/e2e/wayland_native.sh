@@ -6,24 +6,20 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_wayland.sh"
 need weston weston-screenshooter
+need_data
 
 # --- A whole run of the demo, ended by the program itself (key 1 ends the
 # flight after its first camera segment; the rock and the splashes follow).
 # Its frames are those of a headless run, and the compositor shows them.
 start_weston demo --width=1024 --height=768
-(cd "$DORBO3_SOURCE_DIR/data" &&
-    env -u DISPLAY PTC_OPTIONS="headless;key 1;record $work/headless" "$DORBO3") ||
-    fail "demo: the headless run failed"
-(cd "$DORBO3_SOURCE_DIR/data" &&
-    exec env -u DISPLAY PTC_OPTIONS="display wayland;key 1;record $work/demo" "$DORBO3" \
-        >"$work/demo.out" 2>"$work/demo.err") &
-pid=$!
-wait_for_file "$work/demo/000001.png" || fail "demo: no frame: $(cat "$work/demo.err")"
+demo "headless;key 1;record $work/headless" || fail "demo: the headless run failed"
+start_demo "display wayland;key 1;record $work/demo"
+wait_for_file "$work/demo/000001.png" || fail "demo: no frame: $(cat "$work/err")"
 # Taken during the run: whatever it shows must be one of its frames.
 screenshot "$work/demo-shot.png" || fail "demo: no screenshot"
 wait_pid "$pid" 120
-[ "$status" -eq 0 ] || fail "demo: exit status $status: $(cat "$work/demo.err")"
-[ ! -s "$work/demo.err" ] || fail "demo: stderr: $(cat "$work/demo.err")"
+[ "$status" -eq 0 ] || fail "demo: exit status $status: $(cat "$work/err")"
+[ ! -s "$work/err" ] || fail "demo: stderr: $(cat "$work/err")"
 (cd "$work/headless" && sha256sum ./*.png) >"$work/headless.sums"
 (cd "$work/demo" && sha256sum ./*.png) >"$work/demo.sums"
 diff -q "$work/headless.sums" "$work/demo.sums" >/dev/null ||
@@ -91,8 +87,7 @@ done
 
 # --- Which output: a Wayland display that is not there.
 run_choice() {
-    env -u DISPLAY PTC_OPTIONS="$1" "$helpers/present_frames" --frames 1 >"$work/out" 2>"$work/err"
-    status=$?
+    RUNNER="env -u DISPLAY" run_frames "$1" --frames 1
 }
 export WAYLAND_DISPLAY=no-such-display
 run_choice ""
@@ -115,14 +110,13 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     start_xvfb 640x480x24
     export WAYLAND_DISPLAY=no-such-display
     rm -rf "$work/rec"
-    PTC_OPTIONS="record $work/rec" "$helpers/present_frames" --frames 20 --wait >"$work/out" 2>"$work/err" &
-    pid=$!
+    start_frames "record $work/rec" --frames 20 --wait
     W="$(find_window 10)" || fail "auto, no compositor but an X display: no X window: $(cat "$work/err")"
     xdotool key --window "$W" space
     wait_pid "$pid" 10
     [ "$status" -eq 0 ] || fail "auto, falling back to X11: exit status $status: $(cat "$work/err")"
     grep -q "ended by key" "$work/out" || fail "auto, falling back to X11: $(cat "$work/out")"
     unset WAYLAND_DISPLAY
-    stop_xvfb
+    stop_server
 fi
 echo PASS

@@ -58,6 +58,5 @@ swaymsg output HEADLESS-1 scale 2 >/dev/null
 # sway leaves a floating window where it was, now partly off the smaller output.
 swaymsg '[app_id="^dorbo3$"] move position center' >/dev/null
 find_until 2 "$work/rec/000005.png" >/dev/null || fail "rescaled: the frame is not redrawn in exact 2×2 blocks"
-kill "$pid"
-wait "$pid" 2>/dev/null
+stop "$pid"
 echo PASS

@@ -11,9 +11,8 @@ window_checks() {
     local mode="$1"
 
     # Title, size and protocols of the window, then a key ends the run.
-    "$helpers/present_frames" >"$work/out" 2>"$work/err" &
-    local pid=$!
-    local W
+    local pid W
+    start_frames ""
     W="$(find_window)" || fail "$mode: no window titled 'Plinket & Dorbo'"
     xwininfo -id "$W" | grep -q "Width: 320$" || fail "$mode: window width is not 320"
     xwininfo -id "$W" | grep -q "Height: 200$" || fail "$mode: window height is not 200"
@@ -24,8 +23,7 @@ window_checks() {
 
     # A close request while frames are presented ends the process at once:
     # the program itself never gets to print how it ended.
-    "$helpers/present_frames" >"$work/out" 2>"$work/err" &
-    pid=$!
+    start_frames ""
     W="$(find_window)" || fail "$mode: no window for the close request"
     sleep 0.3
     "$helpers/send_close" "$W" || fail "$mode: send_close failed"
@@ -35,8 +33,7 @@ window_checks() {
 
     # The window shows exactly the recorded frame (at the display's depth).
     rm -rf "$work/rec"
-    PTC_OPTIONS="record $work/rec" "$helpers/present_frames" >"$work/out" 2>"$work/err" &
-    pid=$!
+    start_frames "record $work/rec"
     W="$(find_window)" || fail "$mode: no window for the read-back"
     wait_for_file "$work/rec/000002.png" || fail "$mode: no frames recorded"
     "$helpers/check_window" "$W" "$work/rec/000001.png" || fail "$mode: window differs from the frame"
@@ -46,13 +43,13 @@ window_checks() {
 for screen in 640x480x24 640x480x16 640x480x15; do
     start_xvfb "$screen"
     window_checks "shared memory, $screen"
-    stop_xvfb
+    stop_server
 done
 
 start_xvfb 640x480x24 -extension MIT-SHM
 window_checks "XPutImage, 640x480x24"
-stop_xvfb
+stop_server
 start_xvfb 640x480x16 -extension MIT-SHM
 window_checks "XPutImage, 640x480x16"
-stop_xvfb
+stop_server
 echo PASS

@@ -38,10 +38,8 @@ last_frame_shown() {
 frame_kept_from() {
     local way="$1" scale="${2:-1}"
     rm -rf "$work/rec"
-    PTC_OPTIONS="scale $scale;record $work/rec" "$helpers/present_frames" --frames 5 --moving --scribble "$way" \
-        --wait >"$work/out" 2>"$work/err" &
-    local pid=$!
-    local W
+    local pid W
+    start_frames "scale $scale;record $work/rec" --frames 5 --moving --scribble "$way" --wait
     W="$(find_window)" || fail "$way, scale $scale: no window"
     wait_for_file "$work/rec/000005.png" || fail "$way, scale $scale: no fifth frame recorded"
     check_until "$W" "$work/rec/000005.png" || fail "$way, scale $scale: the window is not the last frame"
@@ -57,13 +55,13 @@ for _ in 1 2 3 4 5; do
     frame_kept_from copy 3
     frame_kept_from lock 3
 done
-stop_xvfb
+stop_server
 start_xvfb 1024x768x24 -extension MIT-SHM
 last_frame_shown "XPutImage"
 last_frame_shown "XPutImage at scale 3" 3
-stop_xvfb
+stop_server
 start_xvfb 1024x768x16
 last_frame_shown "depth 16"
 last_frame_shown "depth 16 at scale 3" 3
-stop_xvfb
+stop_server
 echo PASS

@@ -13,8 +13,7 @@ need_xlib_python
 run_until_window() {
     local mode="$1" options="$2"
     shift 2
-    PTC_OPTIONS="$options" "$helpers/present_frames" "$@" >"$work/out" 2>"$work/err" &
-    pid=$!
+    start_frames "$options" "$@"
     W="$(find_window)" || fail "$mode: no window"
 }
 
@@ -75,8 +74,8 @@ hostile_checks() {
 
 start_xvfb 1280x1024x24
 hostile_checks "shared memory"
-stop_xvfb
+stop_server
 start_xvfb 1280x1024x24 -extension MIT-SHM
 hostile_checks "XPutImage"
-stop_xvfb
+stop_server
 echo PASS

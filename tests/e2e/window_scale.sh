@@ -9,10 +9,9 @@ need Xvfb xdotool xwininfo
 run_checks() {
     local mode="$1" arguments="$2"
     rm -rf "$work/rec"
-    # shellcheck disable=SC2086
-    PTC_OPTIONS="scale 3;record $work/rec" "$helpers/present_frames" $arguments >"$work/out" 2>"$work/err" &
-    local pid=$!
-    local W
+    local pid W
+    # shellcheck disable=SC2086 # one word per argument
+    start_frames "scale 3;record $work/rec" $arguments
     W="$(find_window)" || fail "$mode: no window"
     wait_for_file "$work/rec/000001.png" || fail "$mode: no frame recorded"
     local frame="$work/rec/000001.png"
@@ -36,8 +35,8 @@ run_checks() {
 start_xvfb 1280x1024x24
 run_checks "presenting frames" ""
 run_checks "waiting for a key" "--frames 2 --wait"
-stop_xvfb
+stop_server
 start_xvfb 1280x1024x16 -extension MIT-SHM
 run_checks "XPutImage at depth 16" ""
-stop_xvfb
+stop_server
 echo PASS

@@ -6,12 +6,10 @@
 source "$(dirname "$0")/lib.sh"
 need Xvfb xdotool
 need_xlib_python
-: "${DORBO3:?}"
 
 start_xvfb 1024x768x24
-# Not through xlib_tool(): its PID must be the stand-in's own, to stop it.
-"$xlib_python" "$(dirname "$0")/xlib_tool.py" hold-maps >"$work/wm" 2>&1 &
-wm=$!
+start_xlib_tool "$work/wm" hold-maps
+wm=$tool_pid
 for _ in $(seq 50); do
     grep -q '^ready$' "$work/wm" && break
     sleep 0.1
@@ -20,9 +18,7 @@ grep -q '^ready$' "$work/wm" || fail "the window manager stand-in did not start:
 
 echo "-- key 20: the frames come and the run ends, no map"
 rm -rf "$work/rec"
-status=0
-PTC_OPTIONS="key 20;record $work/rec" timeout 20 "$helpers/present_frames" >"$work/out" 2>"$work/err" ||
-    status=$?
+within=20 run_frames "key 20;record $work/rec"
 [ "$status" -eq 0 ] || fail "unmapped window: exit status $status: $(cat "$work/err")"
 grep -q "^ended by key after 20 frames$" "$work/out" || fail "unmapped window: $(cat "$work/out")"
 [ "$(ls "$work/rec" | wc -l)" -eq 20 ] || fail "unmapped window: $(ls "$work/rec" | wc -l) frames recorded"
@@ -30,25 +26,20 @@ grep -q '^held ' "$work/wm" || fail "the window manager stand-in saw no map requ
 [ ! -s "$work/err" ] || fail "unmapped window: stderr: $(cat "$work/err")"
 
 echo "-- the whole demo, unseen, with key 10"
-data="${DORBO3_SOURCE_DIR:?}/data"
 if [ -f "$data/cam.cor" ]; then
     rm -rf "$work/rec"
-    status=0
-    (cd "$data" && PTC_OPTIONS="key 10;record $work/rec" timeout 120 "$DORBO3") >"$work/out" 2>"$work/err" ||
-        status=$?
+    run_demo "key 10;record $work/rec"
     [ "$status" -eq 0 ] || fail "demo in an unmapped window: exit status $status: $(cat "$work/err")"
     [ -e "$work/rec/000100.png" ] || fail "demo in an unmapped window: only $(ls "$work/rec" | wc -l) frames"
 fi
 
 echo "-- shown after the run: the last frame"
 rm -rf "$work/rec"
-PTC_OPTIONS="record $work/rec" "$helpers/present_frames" --frames 5 --wait >"$work/out" 2>"$work/err" &
-pid=$!
+start_frames "record $work/rec" --frames 5 --wait
 wait_for_file "$work/rec/000005.png" || fail "no frames in the unmapped window: $(cat "$work/err")"
 W="$(xdotool search --name '^Plinket & Dorbo$' | head -n 1)"
 [ -n "$W" ] || fail "no window at all"
-kill "$wm"
-wait "$wm" 2>/dev/null
+stop "$wm"
 xdotool windowmap --sync "$W"
 check_until "$W" "$work/rec/000005.png" || fail "the window shown late lacks the last frame"
 xdotool windowfocus --sync "$W" key a
