@@ -12,6 +12,7 @@
 #include <wayland-client.h>
 
 #include "fractional-scale-v1-client.h"
+#include "wayland/deadline.h"
 #include "platform/error.h"
 #include "run_end.h"
 #include "viewporter-client.h"
@@ -33,6 +34,16 @@ void keep_log(const char *format, va_list arguments)
     while (!logged.empty() && (logged.back() == '\n' || logged.back() == ' '))
         logged.pop_back();
 }
+
+// A compositor that accepts the connection and then says nothing, or never
+// finishes what it was asked, is given this long before the run gives up on
+// it, and in a Wayland session may still play on X11.
+constexpr int answer_wait_ms = 5000;
+constexpr int answer_slice_ms = 100;
+
+void on_sync_done(void *data, wl_callback *, uint32_t) { *static_cast<bool *>(data) = true; }
+
+const wl_callback_listener sync_listener = {on_sync_done};
 
 void on_global(void *data, wl_registry *, uint32_t name, const char *interface, uint32_t version)
 {
@@ -123,11 +134,11 @@ WaylandConnection::WaylandConnection()
     registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registry_listener, this);
     try {
-        roundtrip();
+        answered("its globals");
         // The outputs' and shm's own events, and xdg-output's sizes.
         for (auto &screen : screens)
             describe_screen(*screen);
-        roundtrip();
+        answered("what its globals are");
     } catch (...) {
         release();
         throw;
@@ -334,10 +345,23 @@ void WaylandConnection::handle_queued(wl_event_queue *queue)
         check();
 }
 
-void WaylandConnection::roundtrip()
+void WaylandConnection::answered(const char *what)
 {
-    if (wl_display_roundtrip(display) < 0) {
-        check();
-        fail("lost the connection to the Wayland display");
+    bool done = false;
+    wl_callback *sync = wl_display_sync(display);
+    wl_callback_add_listener(sync, &sync_listener, &done);
+    Deadline deadline(answer_wait_ms);
+    try {
+        while (!done) {
+            if (deadline.passed()) {
+                fail("the Wayland compositor did not tell " + std::string(what) + " within " +
+                     std::to_string(answer_wait_ms / 1000) + " seconds");
+            }
+            wait(deadline.left(answer_slice_ms));
+        }
+    } catch (...) {
+        wl_callback_destroy(sync);
+        throw;
     }
+    wl_callback_destroy(sync);
 }

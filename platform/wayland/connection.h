@@ -71,8 +71,10 @@ public:
     // Handles what earlier reads left in `queue` (null: the default one),
     // without reading more: no system call. Throws as wait() does.
     void handle_queued(wl_event_queue *queue);
-    // Waits until the compositor has handled everything sent so far.
-    void roundtrip();
+    // Waits until the compositor has handled everything sent so far, for a
+    // bound of a few seconds: a compositor that does not answer within it
+    // fails the run, naming `what` it was to tell.
+    void answered(const char *what);
     // The screen of a wl_output, null if unknown.
     WaylandScreen *screen_of(wl_output *output) const;
 
