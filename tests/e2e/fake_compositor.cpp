@@ -8,7 +8,8 @@
 //       [--scale120 N] [--late-scale] [--bounds WxH] [--size WxH]
 //       [--error-on-commit N] [--vanish-on-commit N] [--keep-buffers] [--held-key]
 //       [--no-configure] [--error-text TEXT] [--display-error CODE]
-//       [--compositor-version N] [--answer silence|garbage|globals-only]
+//       [--compositor-version N] [--close-on-commit N]
+//       [--answer silence|garbage|globals-only]
 // --socket: the socket's name in XDG_RUNTIME_DIR;
 // --record: every commit with a buffer adds a line to DIR/commits.txt,
 //   "buffer WxH FORMAT scale S destination WxH|none", and when the client
@@ -35,6 +36,7 @@
 // --display-error: --error-on-commit's error is wl_display's error CODE
 //   (0 invalid object, 1 invalid method, 2 no memory, 3 implementation);
 // --compositor-version: wl_compositor is offered at version N (4);
+// --close-on-commit: at the Nth commit the toplevel is asked to close;
 // --answer: instead of any of the above, the socket accepts a client and
 //   then says nothing, sends it bytes that are no Wayland message, or lists
 //   the globals a window needs but never says it has listed them all.
@@ -83,6 +85,7 @@ struct Settings {
     std::string error_text;
     int display_error = -1;
     int compositor_version = 4;
+    long close_on_commit = 0;
     std::string answer;
 };
 
@@ -287,6 +290,8 @@ void surface_commit(wl_client *, wl_resource *resource)
             wl_resource_post_error(resource, WL_SURFACE_ERROR_INVALID_SIZE, "%s", text.c_str());
         return;
     }
+    if (commits == settings.close_on_commit && surface.toplevel)
+        xdg_toplevel_send_close(surface.toplevel);
     surface.scale = surface.pending_scale;
     surface.destination_width = surface.pending_destination_width;
     surface.destination_height = surface.pending_destination_height;
@@ -629,7 +634,7 @@ bool parse_size(const char *text, int &width, int &height)
                  "usage: fake_compositor --socket NAME --record DIR [--output WxH@SCALE] [--scale120 N] "
                  "[--late-scale] [--bounds WxH] [--size WxH] [--error-on-commit N] [--vanish-on-commit N] "
                  "[--keep-buffers] [--held-key] [--no-configure] [--error-text TEXT] [--display-error CODE] "
-                 "[--compositor-version N] [--answer silence|garbage|globals-only]\n");
+                 "[--compositor-version N] [--close-on-commit N] [--answer silence|garbage|globals-only]\n");
     std::exit(2);
 }
 
@@ -674,6 +679,8 @@ void parse(int argc, char **argv)
             good = (settings.error_on_commit = std::atol(value)) > 0;
         else if (!std::strcmp(name, "--vanish-on-commit"))
             good = (settings.vanish_on_commit = std::atol(value)) > 0;
+        else if (!std::strcmp(name, "--close-on-commit"))
+            good = (settings.close_on_commit = std::atol(value)) > 0;
         else if (!std::strcmp(name, "--error-text"))
             settings.error_text = value;
         else if (!std::strcmp(name, "--display-error"))
