@@ -17,6 +17,7 @@
 #include "run_end.h"
 #include "viewporter-client.h"
 #include "wayland/deadline.h"
+#include "wayland/stderr_lines.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 
@@ -130,8 +131,12 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
     // Decorations drawn by the compositor where it offers them; else by
     // libdecor, which owns the xdg toplevel then (and shows none where it
     // finds no plugin); else none.
-    if (!wayland.decoration)
+    // libdecor prints what it finds of its plugins: off the terminal.
+    std::unique_ptr<StderrLines> decoration_lines;
+    if (!wayland.decoration) {
+        decoration_lines = std::make_unique<StderrLines>();
         decorations = libdecor_new(wayland.display, &decoration_interface);
+    }
     if (decorations) {
         frame = libdecor_decorate(decorations, surface, &frame_interface, this);
         libdecor_frame_set_title(frame, title);
@@ -165,11 +170,19 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
                                  std::to_string(configure_wait_ms / 1000) + " seconds");
             wait(deadline.left(configure_slice_ms));
         }
-    } catch (...) {
+    } catch (const Error &error) {
         // No destructor runs for a window that never opened.
+        destroy_objects();
+        // What libdecor said may be why: part of the one line.
+        std::string said = decoration_lines ? decoration_lines->lines() : std::string();
+        if (!said.empty())
+            throw Error(std::string(error.message()) + " (libdecor: " + said + ")");
+        throw;
+    } catch (...) {
         destroy_objects();
         throw;
     }
+    decoration_lines.reset();
     connection->end_on_failure = true;
     refresh();
     wait(0);
@@ -276,7 +289,16 @@ void WaylandWindow::commit()
 
 void WaylandWindow::wait(int timeout_ms)
 {
-    connection->wait(timeout_ms);
+    if (decorations) {
+        // As libdecor asks: its plugin may wait on event sources of its own
+        // beside the display. What it read and could not make sense of (a
+        // hangup, an error) is the connection's to name.
+        if (libdecor_dispatch(decorations, timeout_ms) < 0)
+            connection->check();
+        connection->wait(0);
+    } else {
+        connection->wait(timeout_ms);
+    }
     if (!decoration_failure.empty())
         connection->fail(decoration_failure);
 }

@@ -8,7 +8,7 @@
 //       [--scale120 N] [--late-scale] [--bounds WxH] [--size WxH]
 //       [--error-on-commit N] [--vanish-on-commit N] [--keep-buffers] [--held-key]
 //       [--no-configure] [--error-text TEXT] [--display-error CODE]
-//       [--compositor-version N] [--close-on-commit N]
+//       [--compositor-version N] [--close-on-commit N] [--no-decorations]
 //       [--answer silence|garbage|globals-only]
 // --socket: the socket's name in XDG_RUNTIME_DIR;
 // --record: every commit with a buffer adds a line to DIR/commits.txt,
@@ -37,6 +37,8 @@
 //   (0 invalid object, 1 invalid method, 2 no memory, 3 implementation);
 // --compositor-version: wl_compositor is offered at version N (4);
 // --close-on-commit: at the Nth commit the toplevel is asked to close;
+// --no-decorations: no server-side decorations offered, as weston and
+//   GNOME do not: the client draws its own (libdecor);
 // --answer: instead of any of the above, the socket accepts a client and
 //   then says nothing, sends it bytes that are no Wayland message, or lists
 //   the globals a window needs but never says it has listed them all.
@@ -86,6 +88,7 @@ struct Settings {
     int display_error = -1;
     int compositor_version = 4;
     long close_on_commit = 0;
+    bool no_decorations = false;
     std::string answer;
 };
 
@@ -634,7 +637,8 @@ bool parse_size(const char *text, int &width, int &height)
                  "usage: fake_compositor --socket NAME --record DIR [--output WxH@SCALE] [--scale120 N] "
                  "[--late-scale] [--bounds WxH] [--size WxH] [--error-on-commit N] [--vanish-on-commit N] "
                  "[--keep-buffers] [--held-key] [--no-configure] [--error-text TEXT] [--display-error CODE] "
-                 "[--compositor-version N] [--close-on-commit N] [--answer silence|garbage|globals-only]\n");
+                 "[--compositor-version N] [--close-on-commit N] [--no-decorations] [--answer "
+                 "silence|garbage|globals-only]\n");
     std::exit(2);
 }
 
@@ -651,6 +655,10 @@ void parse(int argc, char **argv)
         }
         if (!std::strcmp(argv[i], "--held-key")) {
             settings.held_key = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--no-decorations")) {
+            settings.no_decorations = true;
             continue;
         }
         if (!std::strcmp(argv[i], "--no-configure")) {
@@ -803,7 +811,8 @@ int main(int argc, char **argv)
     wl_global_create(display, &wl_compositor_interface, settings.compositor_version, nullptr, bind_compositor);
     wl_global_create(display, &wl_output_interface, 2, nullptr, bind_output);
     wl_global_create(display, &xdg_wm_base_interface, 4, nullptr, bind_wm_base);
-    wl_global_create(display, &zxdg_decoration_manager_v1_interface, 1, nullptr, bind_decoration_manager);
+    if (!settings.no_decorations)
+        wl_global_create(display, &zxdg_decoration_manager_v1_interface, 1, nullptr, bind_decoration_manager);
     wl_global_create(display, &wp_viewporter_interface, 1, nullptr, bind_viewporter);
     if (settings.scale120 > 0)
         wl_global_create(display, &wp_fractional_scale_manager_v1_interface, 1, nullptr, bind_fractional_manager);

@@ -5,7 +5,9 @@
 # with the compositor's text, descriptors run out named as such,
 # XDG_RUNTIME_DIR unset, a wl_compositor too old, a bad WAYLAND_SOCKET named
 # as WAYLAND_SOCKET's; and a connection handed down in WAYLAND_SOCKET alone
-# is used. On the tests' own compositor.
+# is used. libdecor's own lines (no plugin, a plugin that fails to load)
+# stay off the terminal of a run that plays, and are part of the line of
+# one that fails. On the tests' own compositor.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_wayland.sh"
 
@@ -108,4 +110,17 @@ for limit in $(seq 4 8); do
     stop_compositor
 done
 [ "$named" -gt 0 ] || fail "no descriptor limit reached the Wayland connection's requests"
+# --- libdecor's lines, on a compositor without server-side decorations.
+mkdir "$work/no-plugins" "$work/bad-plugin"
+echo "no library" >"$work/bad-plugin/libdecor-bad.so"
+for plugins in no-plugins bad-plugin; do
+    start_fake "decor-$plugins" --no-decorations
+    LIBDECOR_PLUGIN_DIR="$work/$plugins" run_frames
+    ends_with "libdecor, $plugins" 0 ""
+    grep -q "ended by frame limit after 5 frames" "$work/out" || fail "libdecor, $plugins: $(cat "$work/out")"
+    wait_pid "$compositor_pid" 10
+done
+start_fake decor-failed --no-decorations --no-configure
+LIBDECOR_PLUGIN_DIR="$work/bad-plugin" run_frames
+ends_with "libdecor's lines in a failure" 1 "error: Cannot open Wayland display: the Wayland compositor did not configure the window within 5 seconds (libdecor: Failed to load plugin: '$work/bad-plugin/libdecor-bad.so: file too short'; No plugins found, falling back on no decorations)"
 echo PASS
