@@ -95,9 +95,15 @@ wait_pid "$compositor_pid" 10
 
 # --- Out of descriptors: under every small limit the run plays, or its
 # line says what ran out; never "lost the connection". One of the limits
-# lets the memory be made but not handed to the compositor.
+# lets the memory be made but not handed to the compositor. (The
+# sanitizers' own checks need descriptors: not with a sanitized build.)
 named=0
-for limit in $(seq 4 8); do
+limits="$(seq 4 8)"
+if grep -qx 'DORBO3_SANITIZE:BOOL=ON' "$DORBO3_BUILD_DIR/CMakeCache.txt"; then
+    echo "-- (descriptor limits: not with a sanitized build)"
+    limits="" named=1
+fi
+for limit in $limits; do
     start_fake "limit$limit"
     env PTC_OPTIONS="display wayland;scale 2" prlimit --nofile="$limit" "$helpers/present_frames" --frames 5 \
         >"$work/out" 2>"$work/err"
