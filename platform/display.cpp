@@ -29,7 +29,7 @@ std::unique_ptr<Output> open_display_output(const char *title, int width, int he
     case DisplayChoice::automatic:
         break;
     }
-    if (!set("WAYLAND_DISPLAY"))
+    if (!set("WAYLAND_DISPLAY") && !set("WAYLAND_SOCKET"))
         return open_x11_output(title, width, height, format, options);
     // Nothing has been shown when the Wayland output refuses, so X11 (most
     // likely Xwayland of the same session) may still take the run.

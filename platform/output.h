@@ -91,9 +91,10 @@ private:
 };
 
 // The output the "display" option chooses (display.cpp): in a Wayland
-// session (WAYLAND_DISPLAY set) a native Wayland window, falling back to X11
-// where that compositor cannot be used and DISPLAY is set; else X11. Throws
-// an Error naming what was tried when nothing can be opened.
+// session (WAYLAND_DISPLAY or WAYLAND_SOCKET set) a native Wayland window,
+// falling back to X11 where that compositor cannot be used or does not
+// answer, and DISPLAY is set; else X11. Throws an Error naming what was
+// tried when nothing can be opened.
 std::unique_ptr<Output> open_display_output(const char *title, int width, int height, const Format &format,
                                             const Options &options);
 
@@ -103,8 +104,10 @@ std::unique_ptr<Output> open_display_output(const char *title, int width, int he
 std::unique_ptr<Output> open_x11_output(const char *title, int width, int height, const Format &format,
                                         const Options &options);
 
-// A native Wayland window on the compositor WAYLAND_DISPLAY names
-// (wayland/window.cpp). Throws an Error naming why, before anything is
-// shown, when there is no compositor or it lacks what the window needs.
+// A native Wayland window on the compositor WAYLAND_SOCKET or
+// WAYLAND_DISPLAY names (wayland/window.cpp). Throws an Error naming why,
+// before anything is shown, when there is no compositor, it lacks what the
+// window needs, or it does not answer or configure the window within a few
+// seconds.
 std::unique_ptr<Output> open_wayland_output(const char *title, int width, int height, const Format &format,
                                             const Options &options);

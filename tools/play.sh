@@ -56,8 +56,8 @@ else
 fi
 
 no_display() {
-    echo "There is no X display to play the demo in ($1)." >&2
-    echo "Without X, the run can be recorded headless and shown as a contact sheet" >&2
+    echo "There is no display to play the demo in ($1)." >&2
+    echo "Without one, the run can be recorded headless and shown as a contact sheet" >&2
     echo "(one PNG with every 25th frame):  tools/play.sh --contact-sheet [OUT.png]" >&2
     if [ -t 0 ] && [ -t 2 ]; then
         read -r -p "Make dorbo3-contact-sheet.png now? [y/N] " answer
@@ -122,7 +122,8 @@ if [ -n "$sheet" ]; then
     exit 0
 fi
 
-[ -n "${DISPLAY:-}" ] || no_display "DISPLAY is not set"
+# A Wayland session's own window, else an X display's.
+[ -n "${WAYLAND_DISPLAY:-}${WAYLAND_SOCKET:-}${DISPLAY:-}" ] || no_display "neither WAYLAND_DISPLAY nor DISPLAY is set"
 
 # A pleasant preset unless the viewer chose options (an empty PTC_OPTIONS
 # keeps the plain 320×200 window, unpaced): a window as large as fits the
@@ -133,7 +134,7 @@ trap 'rm -f "$errors"' EXIT
 status=0
 (cd "$root/data" && "$program") 2>"$errors" || status=$?
 cat "$errors" >&2
-if grep -q "Cannot open X display" "$errors"; then
+if [ -n "${DISPLAY:-}" ] && grep -q "Cannot open X display" "$errors"; then
     display_is_there && refused_display
     no_display "DISPLAY=$DISPLAY cannot be opened"
 fi

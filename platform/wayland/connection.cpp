@@ -1,9 +1,11 @@
 #include "wayland/connection.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +14,9 @@
 #include <wayland-client.h>
 
 #include "fractional-scale-v1-client.h"
+#include "wayland/deadline.h"
 #include "platform/error.h"
+#include "printable.h"
 #include "run_end.h"
 #include "viewporter-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
@@ -33,6 +37,16 @@ void keep_log(const char *format, va_list arguments)
     while (!logged.empty() && (logged.back() == '\n' || logged.back() == ' '))
         logged.pop_back();
 }
+
+// A compositor that accepts the connection and then says nothing, or never
+// finishes what it was asked, is given this long before the run gives up on
+// it, and in a Wayland session may still play on X11.
+constexpr int answer_wait_ms = 5000;
+constexpr int answer_slice_ms = 100;
+
+void on_sync_done(void *data, wl_callback *, uint32_t) { *static_cast<bool *>(data) = true; }
+
+const wl_callback_listener sync_listener = {on_sync_done};
 
 void on_global(void *data, wl_registry *, uint32_t name, const char *interface, uint32_t version)
 {
@@ -108,32 +122,72 @@ Proxy *bind(wl_registry *registry, uint32_t name, const wl_interface *interface,
     return static_cast<Proxy *>(wl_registry_bind(registry, name, interface, offered < wanted ? offered : wanted));
 }
 
+// A descriptor handed down in WAYLAND_SOCKET must be an open socket of this
+// process; libwayland says no more than that it could not connect.
+void check_handed_socket(const char *value)
+{
+    const std::string named = "WAYLAND_SOCKET " + printable(value);
+    char *end = nullptr;
+    errno = 0;
+    long fd = std::strtol(value, &end, 10);
+    if (errno || end == value || *end || fd < 0 || fd > INT_MAX)
+        throw Error(named + " is not a file descriptor's number");
+    struct stat status;
+    if (fstat(static_cast<int>(fd), &status) < 0)
+        throw Error(named + ": " + std::strerror(errno));
+    if (!S_ISSOCK(status.st_mode))
+        throw Error(named + " is not a socket");
+}
+
 } // namespace
 
 WaylandConnection::WaylandConnection()
 {
-    // libwayland would try "wayland-0" without it: not a session's display.
-    const char *name = std::getenv("WAYLAND_DISPLAY");
-    if (!name || !*name)
-        throw Error("WAYLAND_DISPLAY is not set");
+    // A connection handed down by the program that started this one comes
+    // first, as libwayland takes it; else the display WAYLAND_DISPLAY
+    // names. libwayland would try "wayland-0" without either: not a
+    // session's display.
+    const char *handed = std::getenv("WAYLAND_SOCKET");
+    std::string where;
+    if (handed && *handed) {
+        check_handed_socket(handed);
+        where = "handed down in WAYLAND_SOCKET";
+    } else {
+        const char *name = std::getenv("WAYLAND_DISPLAY");
+        if (!name || !*name)
+            throw Error("WAYLAND_DISPLAY is not set");
+        const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (name[0] != '/' && (!runtime || !*runtime))
+            throw Error("XDG_RUNTIME_DIR is not set, so the Wayland display " + printable(name) +
+                        " cannot be found");
+        if (name[0] != '/' && runtime[0] != '/')
+            throw Error("XDG_RUNTIME_DIR " + printable(runtime) +
+                        " is not an absolute path, so the Wayland display " + printable(name) +
+                        " cannot be found");
+        where = printable(name);
+    }
     wl_log_set_handler_client(keep_log);
+    errno = 0;
     display = wl_display_connect(nullptr);
     if (!display)
-        throw Error(std::string("cannot connect to Wayland display ") + name + ": " + std::strerror(errno));
+        throw Error("cannot connect to Wayland display " + where + ": " +
+                    std::strerror(errno ? errno : ECONNREFUSED));
     registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registry_listener, this);
     try {
-        roundtrip();
+        answered("list its globals");
         // The outputs' and shm's own events, and xdg-output's sizes.
         for (auto &screen : screens)
             describe_screen(*screen);
-        roundtrip();
+        answered("describe its globals");
     } catch (...) {
         release();
         throw;
     }
     std::string missing;
-    if (!compositor)
+    if (!compositor && old_compositor)
+        missing = "wl_compositor of version 4 or later (it has version " + std::to_string(old_compositor) + ")";
+    else if (!compositor)
         missing = "wl_compositor";
     else if (!shm)
         missing = "wl_shm";
@@ -143,7 +197,7 @@ WaylandConnection::WaylandConnection()
         missing = "xdg_wm_base";
     if (!missing.empty()) {
         release();
-        throw Error(std::string("the Wayland display ") + name + " offers no " + missing);
+        throw Error("the Wayland display " + where + " offers no " + missing);
     }
 }
 
@@ -188,6 +242,8 @@ void WaylandConnection::add_global(uint32_t name, const char *interface, uint32_
         // 4: damage in buffer pixels.
         if (version >= 4)
             compositor = bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
+        else
+            old_compositor = version;
     } else if (!std::strcmp(interface, wl_shm_interface.name) && !shm) {
         shm = bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
         wl_shm_add_listener(shm, &shm_listener, this);
@@ -258,16 +314,22 @@ void WaylandConnection::check() const
     int error = wl_display_get_error(display);
     if (!error)
         return;
+    // The compositor's text, which libwayland logged: for a protocol error
+    // (EPROTO), and for wl_display's own errors, which it reports as EINVAL
+    // (an invalid object or method) or ENOMEM (the compositor out of memory).
+    if ((error == EPROTO || error == EINVAL || error == ENOMEM) && !logged.empty())
+        fail("the Wayland compositor reported a protocol error: " + printable(logged));
     if (error == EPROTO) {
         const wl_interface *interface = nullptr;
         uint32_t id = 0;
         uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
-        if (!logged.empty())
-            fail("the Wayland compositor reported a protocol error: " + logged);
         fail(std::string("the Wayland compositor reported a protocol error: ") +
              (interface ? interface->name : "unknown") + "@" + std::to_string(id) + ": error " +
              std::to_string(code));
     }
+    // A request that carries a descriptor (a buffer's memory) needs one more.
+    if (error == EMFILE || error == ENFILE)
+        fail(std::string("out of file descriptors for the Wayland connection: ") + std::strerror(error));
     fail("lost the connection to the Wayland display");
 }
 
@@ -334,10 +396,23 @@ void WaylandConnection::handle_queued(wl_event_queue *queue)
         check();
 }
 
-void WaylandConnection::roundtrip()
+void WaylandConnection::answered(const char *what)
 {
-    if (wl_display_roundtrip(display) < 0) {
-        check();
-        fail("lost the connection to the Wayland display");
+    bool done = false;
+    wl_callback *sync = wl_display_sync(display);
+    wl_callback_add_listener(sync, &sync_listener, &done);
+    Deadline deadline(answer_wait_ms);
+    try {
+        while (!done) {
+            if (deadline.passed()) {
+                fail("the Wayland compositor did not " + std::string(what) + " within " +
+                     std::to_string(answer_wait_ms / 1000) + " seconds");
+            }
+            wait(deadline.left(answer_slice_ms));
+        }
+    } catch (...) {
+        wl_callback_destroy(sync);
+        throw;
     }
+    wl_callback_destroy(sync);
 }

@@ -37,9 +37,12 @@ struct WaylandScreen {
 // one line naming it: an Error, or the end of the process (end_on_failure).
 class WaylandConnection {
 public:
-    // Connects and learns the globals. Throws Error naming why it cannot be
-    // used: WAYLAND_DISPLAY not set, no compositor there, or one that lacks
-    // wl_compositor, wl_shm with XRGB8888 or xdg_wm_base. Nothing is shown.
+    // Connects (to the connection WAYLAND_SOCKET hands down, else to the
+    // display WAYLAND_DISPLAY names) and learns the globals, waiting a few
+    // seconds at most. Throws Error naming why it cannot be used: neither
+    // set, XDG_RUNTIME_DIR not set, no compositor there, one that does not
+    // answer, or one that lacks wl_compositor (version 4), wl_shm with
+    // XRGB8888 or xdg_wm_base. Nothing is shown.
     WaylandConnection();
     ~WaylandConnection();
     WaylandConnection(const WaylandConnection &) = delete;
@@ -71,8 +74,10 @@ public:
     // Handles what earlier reads left in `queue` (null: the default one),
     // without reading more: no system call. Throws as wait() does.
     void handle_queued(wl_event_queue *queue);
-    // Waits until the compositor has handled everything sent so far.
-    void roundtrip();
+    // Waits until the compositor has handled everything sent so far, for a
+    // bound of a few seconds: a compositor that does not answer within it
+    // fails the run, naming `what` it was to tell.
+    void answered(const char *what);
     // The screen of a wl_output, null if unknown.
     WaylandScreen *screen_of(wl_output *output) const;
 
@@ -95,4 +100,5 @@ private:
     void describe_screen(WaylandScreen &screen);
     void release();
     wl_registry *registry = nullptr;
+    uint32_t old_compositor = 0; // the version of a wl_compositor too old to use, if one was offered
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <libdecor.h>
 #include <wayland-client.h>
@@ -15,6 +16,8 @@
 #include "platform/error.h"
 #include "run_end.h"
 #include "viewporter-client.h"
+#include "wayland/deadline.h"
+#include "wayland/stderr_lines.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 
@@ -24,8 +27,11 @@ namespace {
 constexpr const char *app_id = "dorbo3";
 
 // The wait for the first configure is sliced so a signal's request to end
-// is never held up for long.
-constexpr int configure_wait_ms = 100;
+// is never held up for long, and bounded: a compositor that never
+// configures the window has shown nothing, and in a Wayland session the
+// run may still play on X11.
+constexpr int configure_slice_ms = 100;
+constexpr int configure_wait_ms = 5000;
 
 WaylandWindow &window_of(void *data) { return *static_cast<WaylandWindow *>(data); }
 
@@ -125,8 +131,12 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
     // Decorations drawn by the compositor where it offers them; else by
     // libdecor, which owns the xdg toplevel then (and shows none where it
     // finds no plugin); else none.
-    if (!wayland.decoration)
+    // libdecor prints what it finds of its plugins: off the terminal.
+    std::unique_ptr<StderrLines> decoration_lines;
+    if (!wayland.decoration) {
+        decoration_lines = std::make_unique<StderrLines>();
         decorations = libdecor_new(wayland.display, &decoration_interface);
+    }
     if (decorations) {
         frame = libdecor_decorate(decorations, surface, &frame_interface, this);
         libdecor_frame_set_title(frame, title);
@@ -153,13 +163,26 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
     if (!frame)
         wl_surface_commit(surface);
     try {
-        while (!configured)
-            wait(configure_wait_ms);
-    } catch (...) {
+        Deadline deadline(configure_wait_ms);
+        while (!configured) {
+            if (deadline.passed())
+                connection->fail("the Wayland compositor did not configure the window within " +
+                                 std::to_string(configure_wait_ms / 1000) + " seconds");
+            wait(deadline.left(configure_slice_ms));
+        }
+    } catch (const Error &error) {
         // No destructor runs for a window that never opened.
+        destroy_objects();
+        // What libdecor said may be why: part of the one line.
+        std::string said = decoration_lines ? decoration_lines->lines() : std::string();
+        if (!said.empty())
+            throw Error(std::string(error.message()) + " (libdecor: " + said + ")");
+        throw;
+    } catch (...) {
         destroy_objects();
         throw;
     }
+    decoration_lines.reset();
     connection->end_on_failure = true;
     refresh();
     wait(0);
@@ -266,7 +289,16 @@ void WaylandWindow::commit()
 
 void WaylandWindow::wait(int timeout_ms)
 {
-    connection->wait(timeout_ms);
+    if (decorations) {
+        // As libdecor asks: its plugin may wait on event sources of its own
+        // beside the display. What it read and could not make sense of (a
+        // hangup, an error) is the connection's to name.
+        if (libdecor_dispatch(decorations, timeout_ms) < 0)
+            connection->check();
+        connection->wait(0);
+    } else {
+        connection->wait(timeout_ms);
+    }
     if (!decoration_failure.empty())
         connection->fail(decoration_failure);
 }
@@ -334,24 +366,35 @@ void WaylandWindow::attach(ShmBuffer &buffer, const DeviceLayout &next)
     needs_commit = false;
 }
 
+// Where the compositor keeps every buffer, nothing is attached: what was
+// to be shown is shown once it gives one back (refresh()), if no later frame is.
 void WaylandWindow::show(int picture)
 {
     DeviceLayout next = current_layout();
-    attach(buffers->show(picture, next), next);
+    ShmBuffer *buffer = buffers->show(picture, next);
+    picture_unshown = !buffer;
+    if (buffer)
+        attach(*buffer, next);
+    else if (needs_commit)
+        commit();
 }
 
 void WaylandWindow::show_black()
 {
     DeviceLayout next = current_layout();
-    attach(buffers->black(next), next);
-    shown_black = true;
+    if (ShmBuffer *buffer = buffers->black(next)) {
+        attach(*buffer, next);
+        shown_black = true;
+    } else if (needs_commit) {
+        commit();
+    }
 }
 
 // After events: what a configure or a new scale asks of what is shown.
 void WaylandWindow::refresh()
 {
     bool changed = !same_layout(current_layout(), layout);
-    if (last_picture >= 0 && changed)
+    if (last_picture >= 0 && (changed || picture_unshown))
         show(last_picture);
     else if (last_picture < 0 && (changed || !shown_black))
         show_black();

@@ -98,5 +98,6 @@ private:
     bool needs_commit = false;        // a configure was acknowledged since the last commit
     int last_picture = -1;            // the buffer of the last presented frame
     bool shown_black = false;
+    bool picture_unshown = false; // the last picture waits for a buffer the compositor gives back
     bool close_requested = false;
 };

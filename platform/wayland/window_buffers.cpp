@@ -11,12 +11,19 @@
 #include "pixels/rows.h"
 #include "pixels/scale.h"
 #include "platform/error.h"
+#include "wayland/deadline.h"
 
 namespace {
 
 // A wait for a buffer the compositor still reads is sliced so that a
 // signal's request to end is seen within this long.
 constexpr int release_wait_ms = 100;
+// A compositor that keeps every buffer this long (frozen, or never giving
+// them back) is not waited for again until it gives one back: the frames in
+// between are drawn into memory of the window's own and not shown, as for
+// a hidden window, so the run keeps its time and still sees a close request
+// or the final key.
+constexpr int held_wait_ms = 500;
 
 // Opaque black: some compositors read XRGB8888's padding byte as alpha.
 constexpr uint32_t black_pixel = 0xff000000u;
@@ -56,11 +63,25 @@ WindowBuffers::~WindowBuffers()
     wl_event_queue_destroy(releases);
 }
 
-void WindowBuffers::wait_for_release()
+int WindowBuffers::free_buffer(const ShmBuffers &buffers, bool &held)
 {
-    connection.wait(release_wait_ms, releases);
-    if (int signal = InterruptWatch::pending())
-        throw Error::interrupted(signal);
+    connection.handle_queued(releases);
+    int index = buffers.free_buffer();
+    if (index < 0 && held) {
+        // Only what has come by now.
+        connection.wait(0, releases);
+        index = buffers.free_buffer();
+    }
+    if (index < 0 && !held) {
+        Deadline deadline(held_wait_ms);
+        while ((index = buffers.free_buffer()) < 0 && !deadline.passed()) {
+            connection.wait(deadline.left(release_wait_ms), releases);
+            if (int signal = InterruptWatch::pending())
+                throw Error::interrupted(signal);
+        }
+    }
+    held = index < 0;
+    return index;
 }
 
 Frame WindowBuffers::lend()
@@ -70,16 +91,21 @@ Frame WindowBuffers::lend()
         lent = 0;
         return plain->frame();
     }
-    // Releases read with the window's own events are handled first.
-    connection.handle_queued(releases);
-    int index;
-    while ((index = pictures->free_buffer()) < 0)
-        wait_for_release();
-    lent = index;
-    ShmBuffer &buffer = (*pictures)[index];
+    int index = free_buffer(*pictures, pictures_held);
     Frame frame;
-    frame.pixels = buffer.pixels;
-    frame.pitch = buffer.pitch;
+    if (index >= 0) {
+        ShmBuffer &buffer = (*pictures)[index];
+        frame.pixels = buffer.pixels;
+        frame.pitch = buffer.pitch;
+    } else {
+        // A frame that cannot be shown as it is: made once it is needed.
+        if (!unshown)
+            unshown = std::make_unique<PlainFrameMemory>(width, height, format);
+        index = unshown_frame;
+        frame.pixels = unshown->frame().pixels;
+        frame.pitch = unshown->frame().pitch;
+    }
+    lent = index;
     frame.buffer = index;
     frame.padding = black_pixel;
     return frame;
@@ -101,28 +127,30 @@ long WindowBuffers::layout_id(const DeviceLayout &layout)
     return border_id;
 }
 
-ShmBuffer &WindowBuffers::free_window_buffer(const DeviceLayout &layout)
+ShmBuffer *WindowBuffers::free_window_buffer(const DeviceLayout &layout)
 {
-    if (!window || (*window)[0].width != layout.buffer_width || (*window)[0].height != layout.buffer_height)
+    if (!window || (*window)[0].width != layout.buffer_width || (*window)[0].height != layout.buffer_height) {
         window =
             std::make_unique<ShmBuffers>(connection.shm, releases, 2, layout.buffer_width, layout.buffer_height);
-    connection.handle_queued(releases);
-    int index;
-    while ((index = window->free_buffer()) < 0)
-        wait_for_release();
-    return (*window)[index];
+        window_held = false;
+    }
+    int index = free_buffer(*window, window_held);
+    return index >= 0 ? &(*window)[index] : nullptr;
 }
 
-ShmBuffer &WindowBuffers::show(int picture, const DeviceLayout &layout)
+ShmBuffer *WindowBuffers::show(int picture, const DeviceLayout &layout)
 {
     const void *pixels;
     int pitch;
-    if (xrgb) {
+    if (xrgb && picture == unshown_frame) {
+        pixels = unshown->frame().pixels;
+        pitch = unshown->frame().pitch;
+    } else if (xrgb) {
         ShmBuffer &frame = (*pictures)[picture];
         // The compositor may have let go of it since it was last looked at.
         connection.handle_queued(releases);
         if (layout.buffer_width == width && layout.buffer_height == height && !frame.busy)
-            return frame;
+            return &frame;
         pixels = frame.pixels;
         pitch = frame.pitch;
     } else {
@@ -130,7 +158,10 @@ ShmBuffer &WindowBuffers::show(int picture, const DeviceLayout &layout)
         pixels = frame.pixels;
         pitch = frame.pitch;
     }
-    ShmBuffer &buffer = free_window_buffer(layout);
+    ShmBuffer *free = free_window_buffer(layout);
+    if (!free)
+        return nullptr;
+    ShmBuffer &buffer = *free;
     long id = layout_id(layout);
     if (buffer.drawn_layout != id) {
         // The border is drawn once for each buffer and layout.
@@ -144,14 +175,16 @@ ShmBuffer &WindowBuffers::show(int picture, const DeviceLayout &layout)
         set_pixel_bits(static_cast<uint8_t *>(buffer.pixels) + static_cast<size_t>(buffer.pitch) * layout.y +
                            layout.x * 4,
                        buffer.pitch, scaled_width, scaled_height, black_pixel);
-    return buffer;
+    return &buffer;
 }
 
-ShmBuffer &WindowBuffers::black(const DeviceLayout &layout)
+ShmBuffer *WindowBuffers::black(const DeviceLayout &layout)
 {
-    ShmBuffer &buffer = free_window_buffer(layout);
-    fill_black(buffer);
-    buffer.drawn_layout = -1;
+    ShmBuffer *buffer = free_window_buffer(layout);
+    if (buffer) {
+        fill_black(*buffer);
+        buffer->drawn_layout = -1;
+    }
     return buffer;
 }
 

@@ -21,8 +21,10 @@ struct wl_event_queue;
 // nothing else: no configure, close or key is acted on in the middle of a
 // frame, and the layout a frame was begun for is the one it is drawn in.
 // The wait is sliced, so that a signal's request to end the run
-// (interrupt.h) ends it promptly, by Error::interrupted, even where the
-// compositor keeps its buffers; a compositor gone ends the run with the
+// (interrupt.h) ends it promptly, by Error::interrupted, and bounded: a
+// compositor that keeps every buffer past it is not waited for again until
+// it gives one back, and the frames in between are not shown (a frame of
+// plain memory is lent meanwhile). A compositor gone ends the run with the
 // connection's one line.
 class WindowBuffers {
 public:
@@ -36,7 +38,8 @@ public:
     WindowBuffers &operator=(const WindowBuffers &) = delete;
 
     // The frame the console's next picture goes into (Output::acquire()):
-    // one the compositor is not reading, waited for if need be.
+    // one the compositor is not reading, waited for within the bound, else
+    // one that is not shown as it is.
     Frame lend();
     // The frame lend() gave, handed back by Output::present(): from now on
     // it is the picture shown. `frame.buffer` names it for show().
@@ -46,28 +49,37 @@ public:
     // frame where the layout is one pixel per device pixel and the
     // compositor is not reading it, else a free window-sized buffer with the
     // picture drawn in at the layout's factor, black around. Attach it, then
-    // call attached().
-    ShmBuffer &show(int picture, const DeviceLayout &layout);
-    // A free window-sized buffer all black, for a window with no picture yet.
-    ShmBuffer &black(const DeviceLayout &layout);
+    // call attached(). Null where the compositor keeps every buffer: nothing
+    // is shown then.
+    ShmBuffer *show(int picture, const DeviceLayout &layout);
+    // A free window-sized buffer all black, for a window with no picture
+    // yet; null as for show().
+    ShmBuffer *black(const DeviceLayout &layout);
     // `buffer` was attached and committed: the compositor reads it until it
     // gives it back.
     void attached(ShmBuffer &buffer);
 
 private:
-    ShmBuffer &free_window_buffer(const DeviceLayout &layout);
-    void wait_for_release();
+    ShmBuffer *free_window_buffer(const DeviceLayout &layout);
+    // A free one of `buffers`, waited for unless they are `held`; -1 where
+    // none is, and `held` then.
+    int free_buffer(const ShmBuffers &buffers, bool &held);
     long layout_id(const DeviceLayout &layout);
 
     WaylandConnection &connection;
     wl_event_queue *releases = nullptr;
     int width, height;
     Format format;
-    bool xrgb;                               // the console's format is the compositor's XRGB8888
-    std::unique_ptr<ShmBuffers> pictures;    // the console's frames, where xrgb
-    std::unique_ptr<PlainFrameMemory> plain; // the console's one frame, otherwise
-    std::unique_ptr<ShmBuffers> window;      // window-sized buffers
-    int lent = -1;                           // the frame out with the console, -1 when none is
+    bool xrgb;                                 // the console's format is the compositor's XRGB8888
+    std::unique_ptr<ShmBuffers> pictures;      // the console's frames, where xrgb
+    std::unique_ptr<PlainFrameMemory> plain;   // the console's one frame, otherwise
+    std::unique_ptr<ShmBuffers> window;        // window-sized buffers
+    std::unique_ptr<PlainFrameMemory> unshown; // lent while the compositor keeps every picture
+    static constexpr int unshown_frame = 2;    // its token: the pictures are 0 and 1
+    // The compositor kept every one of the pictures, or of the window
+    // buffers, past the bound, and gave none back since.
+    bool pictures_held = false, window_held = false;
+    int lent = -1; // the frame out with the console, -1 when none is
     // The borders drawn: each window buffer remembers the layout it last got
     // its border for by this number, which changes with the layout.
     DeviceLayout border_layout;

@@ -7,6 +7,9 @@
 //   fake_compositor --socket NAME --record DIR [--output WxH@SCALE]
 //       [--scale120 N] [--late-scale] [--bounds WxH] [--size WxH]
 //       [--error-on-commit N] [--vanish-on-commit N] [--keep-buffers] [--held-key]
+//       [--no-configure] [--error-text TEXT] [--display-error CODE]
+//       [--compositor-version N] [--close-on-commit N] [--no-decorations]
+//       [--answer silence|garbage|globals-only]
 // --socket: the socket's name in XDG_RUNTIME_DIR;
 // --record: every commit with a buffer adds a line to DIR/commits.txt,
 //   "buffer WxH FORMAT scale S destination WxH|none", and when the client
@@ -28,6 +31,17 @@
 //   program was started from a terminal by it; the key is released straight
 //   after, and "held key released" printed. Each SIGUSR1 then presses and
 //   releases another key (space) and prints "key pressed".
+// --no-configure: the toplevel is never configured;
+// --error-text: the text of --error-on-commit's error;
+// --display-error: --error-on-commit's error is wl_display's error CODE
+//   (0 invalid object, 1 invalid method, 2 no memory, 3 implementation);
+// --compositor-version: wl_compositor is offered at version N (4);
+// --close-on-commit: at the Nth commit the toplevel is asked to close;
+// --no-decorations: no server-side decorations offered, as weston and
+//   GNOME do not: the client draws its own (libdecor);
+// --answer: instead of any of the above, the socket accepts a client and
+//   then says nothing, sends it bytes that are no Wayland message, or lists
+//   the globals a window needs but never says it has listed them all.
 // Like a real compositor it refuses a buffer before the first configure is
 // acknowledged and a buffer whose size is not a multiple of its scale.
 // Every commit's buffer is released at once (unless --keep-buffers) and its
@@ -35,6 +49,8 @@
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -67,6 +83,13 @@ struct Settings {
     long error_on_commit = 0, vanish_on_commit = 0;
     bool keep_buffers = false;
     bool held_key = false;
+    bool no_configure = false;
+    std::string error_text;
+    int display_error = -1;
+    int compositor_version = 4;
+    long close_on_commit = 0;
+    bool no_decorations = false;
+    std::string answer;
 };
 
 Settings settings;
@@ -260,10 +283,18 @@ void surface_commit(wl_client *, wl_resource *resource)
     if (commits == settings.vanish_on_commit)
         _exit(0);
     if (commits == settings.error_on_commit) {
-        wl_resource_post_error(resource, WL_SURFACE_ERROR_INVALID_SIZE, "commit %ld refused, as the test asks",
-                               commits);
+        std::string text = settings.error_text.empty()
+                               ? "commit " + std::to_string(commits) + " refused, as the test asks"
+                               : settings.error_text;
+        if (settings.display_error >= 0)
+            wl_resource_post_error(wl_client_get_object(wl_resource_get_client(resource), 1),
+                                   static_cast<uint32_t>(settings.display_error), "%s", text.c_str());
+        else
+            wl_resource_post_error(resource, WL_SURFACE_ERROR_INVALID_SIZE, "%s", text.c_str());
         return;
     }
+    if (commits == settings.close_on_commit && surface.toplevel)
+        xdg_toplevel_send_close(surface.toplevel);
     surface.scale = surface.pending_scale;
     surface.destination_width = surface.pending_destination_width;
     surface.destination_height = surface.pending_destination_height;
@@ -279,7 +310,7 @@ void surface_commit(wl_client *, wl_resource *resource)
         wl_resource_destroy(callback);
     }
     surface.pending_callbacks.clear();
-    if (surface.toplevel && !surface.configure_sent)
+    if (surface.toplevel && !surface.configure_sent && !settings.no_configure)
         send_configure(surface);
 }
 
@@ -605,7 +636,9 @@ bool parse_size(const char *text, int &width, int &height)
     std::fprintf(stderr,
                  "usage: fake_compositor --socket NAME --record DIR [--output WxH@SCALE] [--scale120 N] "
                  "[--late-scale] [--bounds WxH] [--size WxH] [--error-on-commit N] [--vanish-on-commit N] "
-                 "[--keep-buffers] [--held-key]\n");
+                 "[--keep-buffers] [--held-key] [--no-configure] [--error-text TEXT] [--display-error CODE] "
+                 "[--compositor-version N] [--close-on-commit N] [--no-decorations] [--answer "
+                 "silence|garbage|globals-only]\n");
     std::exit(2);
 }
 
@@ -622,6 +655,14 @@ void parse(int argc, char **argv)
         }
         if (!std::strcmp(argv[i], "--held-key")) {
             settings.held_key = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--no-decorations")) {
+            settings.no_decorations = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--no-configure")) {
+            settings.no_configure = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -646,7 +687,19 @@ void parse(int argc, char **argv)
             good = (settings.error_on_commit = std::atol(value)) > 0;
         else if (!std::strcmp(name, "--vanish-on-commit"))
             good = (settings.vanish_on_commit = std::atol(value)) > 0;
-        else
+        else if (!std::strcmp(name, "--close-on-commit"))
+            good = (settings.close_on_commit = std::atol(value)) > 0;
+        else if (!std::strcmp(name, "--error-text"))
+            settings.error_text = value;
+        else if (!std::strcmp(name, "--display-error"))
+            good = (settings.display_error = std::atoi(value)) >= 0;
+        else if (!std::strcmp(name, "--compositor-version"))
+            good = (settings.compositor_version = std::atoi(value)) > 0;
+        else if (!std::strcmp(name, "--answer")) {
+            settings.answer = value;
+            good =
+                settings.answer == "silence" || settings.answer == "garbage" || settings.answer == "globals-only";
+        } else
             good = false;
         if (!good)
             usage();
@@ -655,11 +708,98 @@ void parse(int argc, char **argv)
         usage();
 }
 
+// --- --answer: a socket that takes a client and then answers it badly,
+// written by hand, for libwayland-server always answers wl_display.sync.
+
+void put_word(std::vector<uint8_t> &message, uint32_t word)
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(&word);
+    message.insert(message.end(), bytes, bytes + 4);
+}
+
+// wl_registry.global(name, interface, version) for the registry `id`.
+std::vector<uint8_t> global_event(uint32_t id, uint32_t name, const char *interface, uint32_t version)
+{
+    std::vector<uint8_t> body;
+    put_word(body, name);
+    const uint32_t length = static_cast<uint32_t>(std::strlen(interface) + 1);
+    put_word(body, length);
+    body.insert(body.end(), interface, interface + length);
+    body.resize((body.size() + 3) / 4 * 4, 0);
+    put_word(body, version);
+    std::vector<uint8_t> message;
+    put_word(message, id);
+    put_word(message, static_cast<uint32_t>(body.size() + 8) << 16 | 0); // opcode 0: global
+    message.insert(message.end(), body.begin(), body.end());
+    return message;
+}
+
+bool send_all(int fd, const std::vector<uint8_t> &bytes)
+{
+    return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+int answer_badly()
+{
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime) {
+        std::fprintf(stderr, "fake_compositor: XDG_RUNTIME_DIR is not set\n");
+        return 1;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", runtime, settings.socket);
+    int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) < 0 ||
+        listen(listener, 1) < 0) {
+        std::perror("fake_compositor: the socket");
+        return 1;
+    }
+    int client = accept(listener, nullptr, nullptr);
+    if (client < 0) {
+        std::perror("fake_compositor: accept");
+        return 1;
+    }
+    if (settings.answer == "garbage")
+        send_all(client, std::vector<uint8_t>(64, 0xa5));
+    // Requests are read as they come, until the client leaves; only
+    // wl_display.get_registry (object 1, opcode 1) is answered, and only
+    // for globals-only.
+    std::vector<uint8_t> in;
+    uint8_t chunk[4096];
+    ssize_t got;
+    while ((got = read(client, chunk, sizeof chunk)) > 0) {
+        in.insert(in.end(), chunk, chunk + got);
+        while (in.size() >= 8) {
+            uint32_t object, size_opcode;
+            std::memcpy(&object, &in[0], 4);
+            std::memcpy(&size_opcode, &in[4], 4);
+            const size_t size = size_opcode >> 16;
+            if (size < 8 || in.size() < size)
+                break;
+            if (settings.answer == "globals-only" && object == 1 && (size_opcode & 0xffff) == 1 && size >= 12) {
+                uint32_t registry;
+                std::memcpy(&registry, &in[8], 4);
+                send_all(client, global_event(registry, 1, "wl_compositor", 4));
+                send_all(client, global_event(registry, 2, "wl_shm", 1));
+                send_all(client, global_event(registry, 3, "xdg_wm_base", 4));
+            }
+            in.erase(in.begin(), in.begin() + static_cast<long>(size));
+        }
+    }
+    close(client);
+    close(listener);
+    unlink(address.sun_path);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     parse(argc, argv);
+    if (!settings.answer.empty())
+        return answer_badly();
     std::string log_path = settings.record + "/commits.txt";
     commit_log = std::fopen(log_path.c_str(), "w");
     if (!commit_log) {
@@ -668,10 +808,11 @@ int main(int argc, char **argv)
     }
     display = wl_display_create();
     wl_display_init_shm(display); // XRGB8888 and ARGB8888
-    wl_global_create(display, &wl_compositor_interface, 4, nullptr, bind_compositor);
+    wl_global_create(display, &wl_compositor_interface, settings.compositor_version, nullptr, bind_compositor);
     wl_global_create(display, &wl_output_interface, 2, nullptr, bind_output);
     wl_global_create(display, &xdg_wm_base_interface, 4, nullptr, bind_wm_base);
-    wl_global_create(display, &zxdg_decoration_manager_v1_interface, 1, nullptr, bind_decoration_manager);
+    if (!settings.no_decorations)
+        wl_global_create(display, &zxdg_decoration_manager_v1_interface, 1, nullptr, bind_decoration_manager);
     wl_global_create(display, &wp_viewporter_interface, 1, nullptr, bind_viewporter);
     if (settings.scale120 > 0)
         wl_global_create(display, &wp_fractional_scale_manager_v1_interface, 1, nullptr, bind_fractional_manager);

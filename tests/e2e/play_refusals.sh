@@ -34,9 +34,10 @@ for sheet in /sys/sheet.png "$work/nowhere/sheet.png" "$work"; do
     [ ! -e "$work/ran" ] || fail "contact sheet $sheet: the run was recorded before the sheet was refused"
 done
 
-# No display: DISPLAY unset, or naming a display number nothing serves.
-play -u DISPLAY
-[ "$status" -eq 1 ] && said "There is no X display to play the demo in (DISPLAY is not set)" ||
+# No display: neither WAYLAND_DISPLAY nor DISPLAY set, or DISPLAY naming a
+# display number nothing serves.
+play -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET
+[ "$status" -eq 1 ] && said "There is no display to play the demo in (neither WAYLAND_DISPLAY nor DISPLAY is set)" ||
     fail "DISPLAY unset: status $status: $(cat "$work/err")"
 unused=""
 for n in $(seq 500 600); do
@@ -44,7 +45,7 @@ for n in $(seq 500 600); do
 done
 [ -n "$unused" ] || fail "no unused display number"
 play DISPLAY=":$unused"
-[ "$status" -eq 1 ] && said "There is no X display to play the demo in (DISPLAY=:$unused cannot be opened)" ||
+[ "$status" -eq 1 ] && said "There is no display to play the demo in (DISPLAY=:$unused cannot be opened)" ||
     fail "DISPLAY=:$unused, no server: status $status: $(cat "$work/err")"
 ! said "refused" || fail "no server is taken for a refusing one: $(cat "$work/err")"
 

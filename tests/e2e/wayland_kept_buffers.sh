@@ -1,24 +1,23 @@
 #!/bin/bash
 # A compositor that never gives a buffer back: the native Wayland window
-# waits for one, and that wait still ends at once when the run is asked to
-# end (SIGINT, SIGTERM, SIGHUP: status 128 + N, nothing printed), or when
-# the compositor is gone (its one line, status 1). The tests' own compositor
-# keeps every buffer it is given.
+# waits for one for a bound, then plays on without showing what it cannot,
+# and the run still ends at once when it is asked to end (SIGINT, SIGTERM,
+# SIGHUP: status 128 + N, nothing printed), or when the compositor is gone
+# (its one line, status 1). The tests' own compositor keeps every buffer it
+# is given. (wayland_waits.sh: such a run ends on time.)
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_wayland.sh"
 
 # start_stuck NAME: a run on a compositor that keeps its buffers, in the
-# background as $pid, once it waits for a buffer: two frames recorded, the
-# third never is (each frame takes one of its two buffers).
+# background as $pid, once it has given up waiting for one: frames go on
+# being recorded, though none is shown.
 start_stuck() {
     local name="$1"
     start_fake "${name// /-}" --keep-buffers
     rm -rf "$work/rec"
     # SIGINT acted on as in a terminal, where a background job would ignore it.
     RUNNER="env -u DISPLAY --default-signal=INT" start_frames "display wayland;record $work/rec"
-    wait_for_file "$work/rec/000002.png" || fail "$name: no second frame: $(cat "$work/err")"
-    sleep 0.5
-    [ ! -e "$work/rec/000003.png" ] || fail "$name: a third frame with no buffer given back"
+    wait_for_file "$work/rec/000010.png" || fail "$name: no tenth frame: $(cat "$work/err")"
     kill -0 "$pid" 2>/dev/null || fail "$name: the run ended: $(cat "$work/out" "$work/err")"
 }
 
