@@ -97,7 +97,7 @@ wait_pid "$compositor_pid" 10
 # lets the memory be made but not handed to the compositor. (The
 # sanitizers' own checks need descriptors: not with a sanitized build.)
 named=0
-limits="$(seq 4 8)"
+limits="$(seq 4 12)"
 if sanitized "$helpers/present_frames"; then
     echo "-- (descriptor limits: not with a sanitized build)"
     limits="" named=1
@@ -107,7 +107,8 @@ for limit in $limits; do
     env PTC_OPTIONS="display wayland;scale 2" prlimit --nofile="$limit" "$helpers/present_frames" --frames 5 \
         >"$work/out" 2>"$work/err"
     status=$?
-    if [ "$status" -ne 0 ]; then
+    # Too few for the loader itself, with what the test's own runner left open: no run to judge.
+    if [ "$status" -ne 0 ] && ! grep -q "error while loading shared libraries" "$work/err"; then
         grep -qx "error: .*: Too many open files" "$work/err" ||
             fail "$limit descriptors: the line does not name them: $(cat "$work/err")"
         grep -q "out of file descriptors for the Wayland connection" "$work/err" && named=$((named + 1))
