@@ -253,7 +253,8 @@ void WaylandWindow::decorated_configure(libdecor_configuration *configuration, i
     }
     toplevel_configure(width, height, now_fullscreen);
     configure();
-    libdecor_state *state = libdecor_state_new(logical_width, logical_height);
+    const DeviceLayout next = current_layout();
+    libdecor_state *state = libdecor_state_new(next.window_width, next.window_height);
     libdecor_frame_commit(frame, state, configuration);
     libdecor_state_free(state);
 }
@@ -279,8 +280,7 @@ void WaylandWindow::configure()
         logical_height = picture_height * scale;
     }
     fullscreen = pending_fullscreen;
-    window_size(pending_width, pending_height, fullscreen, logical_width, logical_height, picture_width,
-                picture_height, logical_width, logical_height);
+    window_size(pending_width, pending_height, logical_width, logical_height, logical_width, logical_height);
     configured = true;
     needs_commit = true;
 }
@@ -294,11 +294,39 @@ void WaylandWindow::entered(wl_output *output, bool entering)
 
 void WaylandWindow::preferred_scale(unsigned scale) { scale120 = scale; }
 
+OutputBound WaylandWindow::output_bound() const
+{
+    // The outputs the window is on; before it is on any, every output, as
+    // it may open on any of them.
+    OutputBound bound;
+    for (const auto &screen : connection->screens) {
+        if (!outputs.empty() && std::find(outputs.begin(), outputs.end(), screen->output) == outputs.end())
+            continue;
+        int logical_width = screen->logical_width, logical_height = screen->logical_height;
+        if (logical_width <= 0 || logical_height <= 0) {
+            logical_width = screen->mode_width / screen->scale;
+            logical_height = screen->mode_height / screen->scale;
+        }
+        int device_width = screen->mode_width, device_height = screen->mode_height;
+        if (device_width <= 0 || device_height <= 0) {
+            device_width = static_cast<int>(std::min<int64_t>(INT32_MAX, int64_t{logical_width} * screen->scale));
+            device_height =
+                static_cast<int>(std::min<int64_t>(INT32_MAX, int64_t{logical_height} * screen->scale));
+        }
+        bound.logical_width = std::max(bound.logical_width, logical_width);
+        bound.logical_height = std::max(bound.logical_height, logical_height);
+        bound.device_width = std::max(bound.device_width, device_width);
+        bound.device_height = std::max(bound.device_height, device_height);
+    }
+    return bound;
+}
+
 DeviceLayout WaylandWindow::current_layout() const
 {
+    const OutputBound bound = output_bound();
     if (scale120 > 0)
         return device_layout(logical_width, logical_height, static_cast<int>(scale120), true, picture_width,
-                             picture_height);
+                             picture_height, bound);
     // The largest scale of the outputs the window is on, so it is sharp on
     // each; before it is on any, that of the only output there is.
     int scale = 1;
@@ -307,7 +335,9 @@ DeviceLayout WaylandWindow::current_layout() const
             scale = std::max(scale, screen->scale);
     if (outputs.empty() && connection->screens.size() == 1)
         scale = connection->screens.front()->scale;
-    return device_layout(logical_width, logical_height, scale * 120, false, picture_width, picture_height);
+    return device_layout(logical_width, logical_height,
+                         static_cast<int>(std::min<int64_t>(INT32_MAX / 120, scale)) * 120, false, picture_width,
+                         picture_height, bound);
 }
 
 void WaylandWindow::attach(ShmBuffer &buffer, const DeviceLayout &next)
@@ -319,8 +349,8 @@ void WaylandWindow::attach(ShmBuffer &buffer, const DeviceLayout &next)
         wl_surface_set_buffer_scale(surface, layout.buffer_scale);
         sent_buffer_scale = layout.buffer_scale;
     }
-    int destination_width = layout.viewport ? logical_width : -1;
-    int destination_height = layout.viewport ? logical_height : -1;
+    int destination_width = layout.viewport ? layout.window_width : -1;
+    int destination_height = layout.viewport ? layout.window_height : -1;
     if (viewport &&
         (sent_destination_width != destination_width || sent_destination_height != destination_height)) {
         wp_viewport_set_destination(viewport, destination_width, destination_height);

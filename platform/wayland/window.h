@@ -29,8 +29,9 @@ struct libdecor_configuration;
 // Where the window shows the picture at its own size, one pixel per device
 // pixel, present() attaches the very frame the console filled; otherwise the
 // picture drawn at the largest whole factor into a window-sized buffer (in
-// device pixels, at any output scale). The window is never smaller than the
-// picture, and resizes, scale changes and configures are honoured in the
+// device pixels, at any output scale), or shrunk into a window smaller than
+// it. Neither the window nor its buffers grow past what its outputs can show
+// (fit.h), whatever size or scale the compositor asks for; resizes, scale changes and configures are honoured in the
 // final wait as between frames, never in the middle of a frame. A close
 // request ends the process with status 0; a compositor gone or a protocol
 // error is an Error.
@@ -62,6 +63,7 @@ private:
     void wait(int timeout_ms);
     void refresh();
     DeviceLayout current_layout() const;
+    OutputBound output_bound() const;
     int initial_scale() const;
     void show(int picture);
     void show_black();
