@@ -204,23 +204,27 @@ int WaylandWindow::initial_scale() const
 {
     if (!options.scale_auto)
         return options.scale > 0 ? options.scale : 1;
-    int width = bounds_width, height = bounds_height;
-    if (width <= 0 || height <= 0) {
-        // The output the window is going to: the first, where nothing says.
-        WaylandScreen *screen = connection->screens.empty() ? nullptr : connection->screens.front().get();
-        if (!outputs.empty())
-            screen = connection->screen_of(outputs.front());
-        if (screen && screen->logical_width > 0 && screen->logical_height > 0) {
-            width = screen->logical_width;
-            height = screen->logical_height;
-        } else if (screen && screen->mode_width > 0) {
+    if (bounds_width > 0 && bounds_height > 0)
+        return auto_scale(bounds_width, bounds_height, picture_width, picture_height);
+    // The output the window is on; before it is on any (the compositor
+    // tells only once it shows it), the scale that suits every output, so
+    // that the window is not too large for the one it opens on. entered()
+    // then chooses again for that one.
+    int scale = 0;
+    for (const auto &screen : connection->screens) {
+        if (!outputs.empty() && std::find(outputs.begin(), outputs.end(), screen->output) == outputs.end())
+            continue;
+        int width = screen->logical_width, height = screen->logical_height;
+        if (width <= 0 || height <= 0) {
             width = screen->mode_width / screen->scale;
             height = screen->mode_height / screen->scale;
-        } else {
-            return 1;
+        }
+        if (width > 0 && height > 0) {
+            const int fits = auto_scale(width, height, picture_width, picture_height);
+            scale = scale ? std::min(scale, fits) : fits;
         }
     }
-    return auto_scale(width, height, picture_width, picture_height);
+    return scale ? scale : 1;
 }
 
 void WaylandWindow::toplevel_configure(int width, int height, bool now_fullscreen)
@@ -280,6 +284,7 @@ void WaylandWindow::configure()
         logical_height = picture_height * scale;
     }
     fullscreen = pending_fullscreen;
+    own_size = pending_width <= 0 && pending_height <= 0 && !fullscreen;
     window_size(pending_width, pending_height, logical_width, logical_height, logical_width, logical_height);
     configured = true;
     needs_commit = true;
@@ -290,6 +295,24 @@ void WaylandWindow::entered(wl_output *output, bool entering)
     outputs.erase(std::remove(outputs.begin(), outputs.end(), output), outputs.end());
     if (entering)
         outputs.push_back(output);
+    // "scale auto" chosen before the window was on an output: chosen again
+    // for the one it opened on, once, where the size is still the window's
+    // own to choose.
+    if (!entering || !options.scale_auto || chose_on_output || !configured || !own_size || bounds_width > 0)
+        return;
+    chose_on_output = true;
+    const int scale = initial_scale();
+    if (picture_width * scale == logical_width && picture_height * scale == logical_height)
+        return;
+    logical_width = picture_width * scale;
+    logical_height = picture_height * scale;
+    if (frame) {
+        // libdecor draws its frame around the content size it is told.
+        const DeviceLayout next = current_layout();
+        libdecor_state *state = libdecor_state_new(next.window_width, next.window_height);
+        libdecor_frame_commit(frame, state, nullptr);
+        libdecor_state_free(state);
+    }
 }
 
 void WaylandWindow::preferred_scale(unsigned scale) { scale120 = scale; }
@@ -410,14 +433,13 @@ void WaylandWindow::present(const Frame &frame)
 
 bool WaylandWindow::key(bool may_wait)
 {
-    WaylandKeys *keys = connection->keys.get();
-    if (keys && keys->pressed)
+    if (connection->key_pressed())
         return true;
     wait(may_wait ? idle_wait_ms : 0);
     // A close request is acted on by the next present(): in the wait for a
     // key after the last frame, as in an X11 window, only a key ends the run.
     refresh();
-    return keys && keys->pressed;
+    return connection->key_pressed();
 }
 
 void WaylandWindow::end_by_close() { end_run(0); }

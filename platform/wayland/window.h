@@ -90,6 +90,8 @@ private:
 
     const Options options;
     bool configured = false, fullscreen = false;
+    bool own_size = false;        // the last configure left the window's size to it
+    bool chose_on_output = false; // "scale auto" was chosen for the output the window entered
     bool asked_fullscreen = false;
     int pending_width = 0, pending_height = 0;
     bool pending_fullscreen = false;
