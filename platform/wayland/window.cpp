@@ -1,5 +1,6 @@
 #include "wayland/window.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +70,30 @@ void on_decoration_error(libdecor *, libdecor_error, const char *message)
         decoration_failure = std::string("the window's decorations failed: ") + (message ? message : "");
 }
 
+// The memory that must be left for the window to be decorated by libdecor.
+// Its cairo plugin draws the title with pango, fontconfig and glib, which
+// end the process (a crash, or glib's abort after pages of fontconfig's
+// complaints) when an allocation fails under them, at times nobody
+// controls (pango sorts fonts in threads it starts as it pleases, long
+// after the window opened), and libdecor tells of no failure. So where a
+// limit (`ulimit -v` or `-d`) leaves less than many times what the run
+// itself takes, the window goes without decorations: the run's own
+// allocations, not the font libraries', are then the ones that fail, with
+// their one line. Without a limit nothing is given up.
+constexpr size_t decorations_headroom = size_t{512} << 20;
+
+// Whether `bytes` more of writable memory can be had now. Only reserved,
+// never touched: it costs nothing where there is no limit.
+bool memory_left(size_t bytes)
+{
+    void *reserve =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserve == MAP_FAILED)
+        return false;
+    munmap(reserve, bytes);
+    return true;
+}
+
 libdecor_interface decoration_interface = {on_decoration_error, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
 
 void on_frame_configure(libdecor_frame *frame, libdecor_configuration *configuration, void *data)
@@ -124,8 +149,8 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
         viewport = wp_viewporter_get_viewport(wayland.viewporter, surface);
     // Decorations drawn by the compositor where it offers them; else by
     // libdecor, which owns the xdg toplevel then (and shows none where it
-    // finds no plugin); else none.
-    if (!wayland.decoration)
+    // finds no plugin) if memory allows it; else none.
+    if (!wayland.decoration && memory_left(decorations_headroom))
         decorations = libdecor_new(wayland.display, &decoration_interface);
     if (decorations) {
         frame = libdecor_decorate(decorations, surface, &frame_interface, this);
