@@ -24,6 +24,16 @@ grep -q "buffer 1600x1000" "$fake/commits.txt" &&
     "$work/rec/000009.png" >/dev/null 2>"$work/find" ||
     fail "two outputs: the last buffer is not a last frame at 2×: $(cat "$work/find")"
 
+# The other way round, the window put on the large output: chosen before
+# the window is on either (a size that suits both), then again for it.
+start_fake outputs-large --output 800x600@1 --second-output 1920x1200@1
+env -u DISPLAY PTC_OPTIONS="display wayland;scale auto" timeout 30 "$helpers/present_frames" --frames 10 \
+    >"$work/out" 2>"$work/err" || fail "the large output second: $(cat "$work/out" "$work/err")"
+wait_pid "$compositor_pid" 10
+last="$(tail -n 1 "$fake/commits.txt")"
+[ "$last" = "buffer 1600x1000 xrgb8888 scale 1 destination none" ] ||
+    fail "the large output second: the window ended as $last: $(cat "$fake/commits.txt")"
+
 # --- Two seats, the key pressed on the second one's keyboard: it ends the
 # wait after the last frame.
 start_fake seats --two-seats
