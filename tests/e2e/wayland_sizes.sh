@@ -92,6 +92,17 @@ sized "full screen 40000x30000" "fullscreen" --size 40000x30000 --fullscreen --o
 within "full screen 40000x30000" "buffer 2560x1600 xrgb8888 scale 2 destination none"
 picture_at "full screen 40000x30000" 8 0 0
 
+# An output so large that two buffers its size pass the 2 GiB a wl_shm
+# pool's 32-bit size can tell: one line naming that, not a pool of a
+# negative size.
+start_fake huge-output --output 30000x20000@1 --size 30000x20000
+(cd "$data" && exec env -u DISPLAY PTC_OPTIONS="display wayland;key 0" "$DORBO3" >"$work/out" 2>"$work/err") &
+wait_pid $! 60
+[ "$status" -eq 1 ] || fail "a 30000x20000 output: exit status $status: $(cat "$work/err")"
+[ "$(cat "$work/err")" = "error: Cannot open Wayland display: could not make the Wayland window's shared memory: \
+2 buffers of 30000x20000 exceed the 2 GiB a pool may have" ] || fail "a 30000x20000 output: $(cat "$work/err")"
+stop_compositor
+
 # --- Tiles smaller than the picture (a 213-pixel column of a tiling
 # compositor, a low row): the whole picture shrunk into the tile, centred,
 # never its left part cut off.
