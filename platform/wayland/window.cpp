@@ -180,13 +180,14 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
     try {
         while (!configured)
             wait(configure_wait_ms);
+        // The first buffer: where it cannot be made, nothing was shown.
+        refresh();
     } catch (...) {
         // No destructor runs for a window that never opened.
         destroy_objects();
         throw;
     }
     connection->end_on_failure = true;
-    refresh();
     wait(0);
 }
 

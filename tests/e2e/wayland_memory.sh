@@ -11,7 +11,8 @@ need weston
 data="${DORBO3_SOURCE_DIR:?}/data"
 [ -f "$data/cam.cor" ] || skip "no data/ to play"
 # A sanitized build reserves terabytes of shadow memory: no limit fits it.
-if ldd "$DORBO3" | grep -q 'libasan\|libubsan'; then
+# clang links the sanitizers' runtime in, where ldd does not see it.
+if ldd "$DORBO3" | grep -q 'libasan\|libubsan' || grep -qa __asan_init "$DORBO3"; then
     echo "skip: $DORBO3 is built with sanitizers"
     exit 77
 fi
