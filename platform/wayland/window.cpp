@@ -238,7 +238,7 @@ int WaylandWindow::initial_scale() const
     // then chooses again for that one.
     int scale = 0;
     for (const auto &screen : connection->screens) {
-        if (!outputs.empty() && std::find(outputs.begin(), outputs.end(), screen->output) == outputs.end())
+        if (!counts(*screen))
             continue;
         int width = screen->logical_width, height = screen->logical_height;
         if (width <= 0 || height <= 0) {
@@ -318,6 +318,10 @@ void WaylandWindow::configure()
 
 void WaylandWindow::entered(wl_output *output, bool entering)
 {
+    // The same output bound by another part of the program (libdecor's
+    // plugin binds its own) is entered too, under that binding's proxy.
+    if (!connection->screen_of(output))
+        return;
     outputs.erase(std::remove(outputs.begin(), outputs.end(), output), outputs.end());
     if (entering)
         outputs.push_back(output);
@@ -343,13 +347,27 @@ void WaylandWindow::entered(wl_output *output, bool entering)
 
 void WaylandWindow::preferred_scale(unsigned scale) { scale120 = scale; }
 
+bool WaylandWindow::counts(const WaylandScreen &screen) const
+{
+    auto on = [this](const WaylandScreen &which) {
+        return std::find(outputs.begin(), outputs.end(), which.output) != outputs.end();
+    };
+    if (on(screen))
+        return true;
+    // On none that is still there: every one counts.
+    for (const auto &other : connection->screens)
+        if (on(*other))
+            return false;
+    return true;
+}
+
 OutputBound WaylandWindow::output_bound() const
 {
     // The outputs the window is on; before it is on any, every output, as
     // it may open on any of them.
     OutputBound bound;
     for (const auto &screen : connection->screens) {
-        if (!outputs.empty() && std::find(outputs.begin(), outputs.end(), screen->output) == outputs.end())
+        if (!counts(*screen))
             continue;
         int logical_width = screen->logical_width, logical_height = screen->logical_height;
         if (logical_width <= 0 || logical_height <= 0) {

@@ -64,6 +64,9 @@ private:
     void refresh();
     DeviceLayout current_layout() const;
     OutputBound output_bound() const;
+    // Whether `screen` is one the window's size is chosen and bounded for:
+    // one it is on, or any while it is on none.
+    bool counts(const WaylandScreen &screen) const;
     int initial_scale() const;
     void show(int picture);
     void show_black();
