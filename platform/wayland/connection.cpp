@@ -221,9 +221,10 @@ void WaylandConnection::release()
         wp_fractional_scale_manager_v1_destroy(fractional_scale);
     if (viewporter)
         wp_viewporter_destroy(viewporter);
-    keys.reset();
-    if (seat)
+    keys.clear();
+    for (wl_seat *seat : seats)
         wl_seat_destroy(seat);
+    seats.clear();
     if (wm_base)
         xdg_wm_base_destroy(wm_base);
     if (shm)
@@ -251,10 +252,11 @@ void WaylandConnection::add_global(uint32_t name, const char *interface, uint32_
         // 4 tells the bounds a window should fit (configure_bounds).
         wm_base = bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, 4);
         xdg_wm_base_add_listener(wm_base, &wm_base_listener, this);
-    } else if (!std::strcmp(interface, wl_seat_interface.name) && !seat) {
-        seat = bind<wl_seat>(registry, name, &wl_seat_interface, version, 5);
+    } else if (!std::strcmp(interface, wl_seat_interface.name)) {
+        wl_seat *seat = bind<wl_seat>(registry, name, &wl_seat_interface, version, 5);
+        seats.push_back(seat);
         // Listening from the start: the seat tells what it has once.
-        keys = std::make_unique<WaylandKeys>(seat);
+        keys.push_back(std::make_unique<WaylandKeys>(seat));
     } else if (!std::strcmp(interface, wp_viewporter_interface.name) && !viewporter) {
         viewporter = bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
     } else if (!std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) && !fractional_scale) {
@@ -299,6 +301,14 @@ void WaylandConnection::remove_global(uint32_t name)
             return;
         }
     }
+}
+
+bool WaylandConnection::key_pressed() const
+{
+    for (const auto &seat_keys : keys)
+        if (seat_keys->pressed)
+            return true;
+    return false;
 }
 
 WaylandScreen *WaylandConnection::screen_of(wl_output *output) const

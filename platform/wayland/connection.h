@@ -52,8 +52,10 @@ public:
     wl_compositor *compositor = nullptr;
     wl_shm *shm = nullptr;
     xdg_wm_base *wm_base = nullptr;
-    wl_seat *seat = nullptr;           // the first seat, if any
-    std::unique_ptr<WaylandKeys> keys; // its keyboard's keys; null without a seat
+    // Every seat, and its keyboard's keys, one for each: a key on any of
+    // them is a key (a second keyboard may be a seat of its own).
+    std::vector<wl_seat *> seats;
+    std::vector<std::unique_ptr<WaylandKeys>> keys;
     wp_viewporter *viewporter = nullptr;
     wp_fractional_scale_manager_v1 *fractional_scale = nullptr;
     zxdg_decoration_manager_v1 *decoration = nullptr;
@@ -78,6 +80,8 @@ public:
     // bound of a few seconds: a compositor that does not answer within it
     // fails the run, naming `what` it was to tell.
     void answered(const char *what);
+    // Whether a key was pressed on any seat since the window opened.
+    bool key_pressed() const;
     // The screen of a wl_output, null if unknown.
     WaylandScreen *screen_of(wl_output *output) const;
 

@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -35,6 +36,12 @@ Error no_memory(const char *what)
 ShmBuffers::ShmBuffers(wl_shm *shm, wl_event_queue *releases, int count, int width, int height)
     : count_(count), buffers(new ShmBuffer[count])
 {
+    // wl_shm_pool's size is a 32-bit int: a larger pool cannot be told.
+    const int64_t pool_size = int64_t{width} * height * 4 * count;
+    if (width < 1 || height < 1 || count < 1 || width > INT32_MAX / 4 || pool_size > INT32_MAX)
+        throw Error("could not make the Wayland window's shared memory: " + std::to_string(count) +
+                    " buffers of " + std::to_string(width) + "x" + std::to_string(height) +
+                    " exceed the 2 GiB a pool may have");
     const int pitch = width * 4;
     const size_t each = static_cast<size_t>(pitch) * height;
     size = each * count;

@@ -26,7 +26,8 @@ struct ShmBuffer {
 // compositor reads it without fear of a fault. The buffers last as long as
 // the set; a set of another size is a new set (the compositor keeps reading
 // a buffer it still holds from its own mapping of the pool). Throws Error
-// when the memory cannot be had.
+// when the memory cannot be had, or the pool would pass the 2 GiB its
+// 32-bit size can tell.
 class ShmBuffers {
 public:
     ShmBuffers(wl_shm *shm, wl_event_queue *releases, int count, int width, int height);

@@ -1,9 +1,11 @@
 #include "wayland/window.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -75,6 +77,30 @@ void on_decoration_error(libdecor *, libdecor_error, const char *message)
         decoration_failure = std::string("the window's decorations failed: ") + (message ? message : "");
 }
 
+// The memory that must be left for the window to be decorated by libdecor.
+// Its cairo plugin draws the title with pango, fontconfig and glib, which
+// end the process (a crash, or glib's abort after pages of fontconfig's
+// complaints) when an allocation fails under them, at times nobody
+// controls (pango sorts fonts in threads it starts as it pleases, long
+// after the window opened), and libdecor tells of no failure. So where a
+// limit (`ulimit -v` or `-d`) leaves less than many times what the run
+// itself takes, the window goes without decorations: the run's own
+// allocations, not the font libraries', are then the ones that fail, with
+// their one line. Without a limit nothing is given up.
+constexpr size_t decorations_headroom = size_t{512} << 20;
+
+// Whether `bytes` more of writable memory can be had now. Only reserved,
+// never touched: it costs nothing where there is no limit.
+bool memory_left(size_t bytes)
+{
+    void *reserve =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserve == MAP_FAILED)
+        return false;
+    munmap(reserve, bytes);
+    return true;
+}
+
 libdecor_interface decoration_interface = {on_decoration_error, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
 
 void on_frame_configure(libdecor_frame *frame, libdecor_configuration *configuration, void *data)
@@ -130,11 +156,13 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
         viewport = wp_viewporter_get_viewport(wayland.viewporter, surface);
     // Decorations drawn by the compositor where it offers them; else by
     // libdecor, which owns the xdg toplevel then (and shows none where it
-    // finds no plugin); else none.
-    // libdecor prints what it finds of its plugins: off the terminal.
+    // finds no plugin) if memory allows it; else none.
+    // libdecor prints what it finds of its plugins: off the terminal, unless
+    // libwayland was asked for its log there, which would go with it.
     std::unique_ptr<StderrLines> decoration_lines;
-    if (!wayland.decoration) {
-        decoration_lines = std::make_unique<StderrLines>();
+    if (!wayland.decoration && memory_left(decorations_headroom)) {
+        if (!std::getenv("WAYLAND_DEBUG"))
+            decoration_lines = std::make_unique<StderrLines>();
         decorations = libdecor_new(wayland.display, &decoration_interface);
     }
     if (decorations) {
@@ -170,6 +198,8 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
                                  std::to_string(configure_wait_ms / 1000) + " seconds");
             wait(deadline.left(configure_slice_ms));
         }
+        // The first buffer: where it cannot be made, nothing was shown.
+        refresh();
     } catch (const Error &error) {
         // No destructor runs for a window that never opened.
         destroy_objects();
@@ -184,7 +214,6 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
     }
     decoration_lines.reset();
     connection->end_on_failure = true;
-    refresh();
     wait(0);
 }
 
@@ -227,23 +256,27 @@ int WaylandWindow::initial_scale() const
 {
     if (!options.scale_auto)
         return options.scale > 0 ? options.scale : 1;
-    int width = bounds_width, height = bounds_height;
-    if (width <= 0 || height <= 0) {
-        // The output the window is going to: the first, where nothing says.
-        WaylandScreen *screen = connection->screens.empty() ? nullptr : connection->screens.front().get();
-        if (!outputs.empty())
-            screen = connection->screen_of(outputs.front());
-        if (screen && screen->logical_width > 0 && screen->logical_height > 0) {
-            width = screen->logical_width;
-            height = screen->logical_height;
-        } else if (screen && screen->mode_width > 0) {
+    if (bounds_width > 0 && bounds_height > 0)
+        return auto_scale(bounds_width, bounds_height, picture_width, picture_height);
+    // The output the window is on; before it is on any (the compositor
+    // tells only once it shows it), the scale that suits every output, so
+    // that the window is not too large for the one it opens on. entered()
+    // then chooses again for that one.
+    int scale = 0;
+    for (const auto &screen : connection->screens) {
+        if (!counts(*screen))
+            continue;
+        int width = screen->logical_width, height = screen->logical_height;
+        if (width <= 0 || height <= 0) {
             width = screen->mode_width / screen->scale;
             height = screen->mode_height / screen->scale;
-        } else {
-            return 1;
+        }
+        if (width > 0 && height > 0) {
+            const int fits = auto_scale(width, height, picture_width, picture_height);
+            scale = scale ? std::min(scale, fits) : fits;
         }
     }
-    return auto_scale(width, height, picture_width, picture_height);
+    return scale ? scale : 1;
 }
 
 void WaylandWindow::toplevel_configure(int width, int height, bool now_fullscreen)
@@ -276,7 +309,8 @@ void WaylandWindow::decorated_configure(libdecor_configuration *configuration, i
     }
     toplevel_configure(width, height, now_fullscreen);
     configure();
-    libdecor_state *state = libdecor_state_new(logical_width, logical_height);
+    const DeviceLayout next = current_layout();
+    libdecor_state *state = libdecor_state_new(next.window_width, next.window_height);
     libdecor_frame_commit(frame, state, configuration);
     libdecor_state_free(state);
 }
@@ -311,26 +345,90 @@ void WaylandWindow::configure()
         logical_height = picture_height * scale;
     }
     fullscreen = pending_fullscreen;
-    window_size(pending_width, pending_height, fullscreen, logical_width, logical_height, picture_width,
-                picture_height, logical_width, logical_height);
+    own_size = pending_width <= 0 && pending_height <= 0 && !fullscreen;
+    window_size(pending_width, pending_height, logical_width, logical_height, logical_width, logical_height);
     configured = true;
     needs_commit = true;
 }
 
 void WaylandWindow::entered(wl_output *output, bool entering)
 {
+    // The same output bound by another part of the program (libdecor's
+    // plugin binds its own) is entered too, under that binding's proxy.
+    if (!connection->screen_of(output))
+        return;
     outputs.erase(std::remove(outputs.begin(), outputs.end(), output), outputs.end());
     if (entering)
         outputs.push_back(output);
+    // "scale auto" chosen before the window was on an output: chosen again
+    // for the one it opened on, once, where the size is still the window's
+    // own to choose.
+    if (!entering || !options.scale_auto || chose_on_output || !configured || !own_size || bounds_width > 0)
+        return;
+    chose_on_output = true;
+    const int scale = initial_scale();
+    if (picture_width * scale == logical_width && picture_height * scale == logical_height)
+        return;
+    logical_width = picture_width * scale;
+    logical_height = picture_height * scale;
+    if (frame) {
+        // libdecor draws its frame around the content size it is told.
+        const DeviceLayout next = current_layout();
+        libdecor_state *state = libdecor_state_new(next.window_width, next.window_height);
+        libdecor_frame_commit(frame, state, nullptr);
+        libdecor_state_free(state);
+    }
 }
 
 void WaylandWindow::preferred_scale(unsigned scale) { scale120 = scale; }
 
+bool WaylandWindow::counts(const WaylandScreen &screen) const
+{
+    auto on = [this](const WaylandScreen &which) {
+        return std::find(outputs.begin(), outputs.end(), which.output) != outputs.end();
+    };
+    if (on(screen))
+        return true;
+    // On none that is still there: every one counts.
+    for (const auto &other : connection->screens)
+        if (on(*other))
+            return false;
+    return true;
+}
+
+OutputBound WaylandWindow::output_bound() const
+{
+    // The outputs the window is on; before it is on any, every output, as
+    // it may open on any of them.
+    OutputBound bound;
+    for (const auto &screen : connection->screens) {
+        if (!counts(*screen))
+            continue;
+        int logical_width = screen->logical_width, logical_height = screen->logical_height;
+        if (logical_width <= 0 || logical_height <= 0) {
+            logical_width = screen->mode_width / screen->scale;
+            logical_height = screen->mode_height / screen->scale;
+        }
+        int device_width = screen->mode_width, device_height = screen->mode_height;
+        if (device_width <= 0 || device_height <= 0) {
+            device_width = static_cast<int>(std::min<int64_t>(INT32_MAX, int64_t{logical_width} * screen->scale));
+            device_height =
+                static_cast<int>(std::min<int64_t>(INT32_MAX, int64_t{logical_height} * screen->scale));
+        }
+        bound.logical_width = std::max(bound.logical_width, logical_width);
+        bound.logical_height = std::max(bound.logical_height, logical_height);
+        bound.device_width = std::max(bound.device_width, device_width);
+        bound.device_height = std::max(bound.device_height, device_height);
+    }
+    return bound;
+}
+
 DeviceLayout WaylandWindow::current_layout() const
 {
+    const OutputBound bound = output_bound();
     if (scale120 > 0)
         return device_layout(logical_width, logical_height, static_cast<int>(scale120), true, picture_width,
-                             picture_height);
+                             picture_height, bound);
     // The largest scale of the outputs the window is on, so it is sharp on
     // each; before it is on any, that of the only output there is.
     int scale = 1;
@@ -339,7 +437,9 @@ DeviceLayout WaylandWindow::current_layout() const
             scale = std::max(scale, screen->scale);
     if (outputs.empty() && connection->screens.size() == 1)
         scale = connection->screens.front()->scale;
-    return device_layout(logical_width, logical_height, scale * 120, false, picture_width, picture_height);
+    return device_layout(logical_width, logical_height,
+                         static_cast<int>(std::min<int64_t>(INT32_MAX / 120, scale)) * 120, false, picture_width,
+                         picture_height, bound);
 }
 
 void WaylandWindow::attach(ShmBuffer &buffer, const DeviceLayout &next)
@@ -351,8 +451,8 @@ void WaylandWindow::attach(ShmBuffer &buffer, const DeviceLayout &next)
         wl_surface_set_buffer_scale(surface, layout.buffer_scale);
         sent_buffer_scale = layout.buffer_scale;
     }
-    int destination_width = layout.viewport ? logical_width : -1;
-    int destination_height = layout.viewport ? logical_height : -1;
+    int destination_width = layout.viewport ? layout.window_width : -1;
+    int destination_height = layout.viewport ? layout.window_height : -1;
     if (viewport &&
         (sent_destination_width != destination_width || sent_destination_height != destination_height)) {
         wp_viewport_set_destination(viewport, destination_width, destination_height);
@@ -423,14 +523,13 @@ void WaylandWindow::present(const Frame &frame)
 
 bool WaylandWindow::key(bool may_wait)
 {
-    WaylandKeys *keys = connection->keys.get();
-    if (keys && keys->pressed)
+    if (connection->key_pressed())
         return true;
     wait(may_wait ? idle_wait_ms : 0);
     // A close request is acted on by the next present(): in the wait for a
     // key after the last frame, as in an X11 window, only a key ends the run.
     refresh();
-    return keys && keys->pressed;
+    return connection->key_pressed();
 }
 
 void WaylandWindow::end_by_close() { end_run(0); }

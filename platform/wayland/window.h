@@ -29,8 +29,9 @@ struct libdecor_configuration;
 // Where the window shows the picture at its own size, one pixel per device
 // pixel, present() attaches the very frame the console filled; otherwise the
 // picture drawn at the largest whole factor into a window-sized buffer (in
-// device pixels, at any output scale). The window is never smaller than the
-// picture, and resizes, scale changes and configures are honoured in the
+// device pixels, at any output scale), or shrunk into a window smaller than
+// it. Neither the window nor its buffers grow past what its outputs can show
+// (fit.h), whatever size or scale the compositor asks for; resizes, scale changes and configures are honoured in the
 // final wait as between frames, never in the middle of a frame. A close
 // request ends the process with status 0; a compositor gone or a protocol
 // error is an Error.
@@ -62,6 +63,10 @@ private:
     void wait(int timeout_ms);
     void refresh();
     DeviceLayout current_layout() const;
+    OutputBound output_bound() const;
+    // Whether `screen` is one the window's size is chosen and bounded for:
+    // one it is on, or any while it is on none.
+    bool counts(const WaylandScreen &screen) const;
     int initial_scale() const;
     void show(int picture);
     void show_black();
@@ -88,6 +93,8 @@ private:
 
     const Options options;
     bool configured = false, fullscreen = false;
+    bool own_size = false;        // the last configure left the window's size to it
+    bool chose_on_output = false; // "scale auto" was chosen for the output the window entered
     bool asked_fullscreen = false;
     int pending_width = 0, pending_height = 0;
     bool pending_fullscreen = false;

@@ -168,7 +168,7 @@ ShmBuffer *WindowBuffers::show(int picture, const DeviceLayout &layout)
         fill_black(buffer);
         buffer.drawn_layout = id;
     }
-    const int scaled_width = width * layout.factor, scaled_height = height * layout.factor;
+    const int scaled_width = layout.width, scaled_height = layout.height;
     scale_picture(pixels, width, height, pitch, format, buffer.pixels, buffer.width, buffer.height, buffer.pitch,
                   rgb32(), layout.x, layout.y, scaled_width, scaled_height);
     if (!xrgb)

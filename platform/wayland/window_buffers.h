@@ -48,9 +48,9 @@ public:
     // A buffer showing the frame `picture` laid out as `layout`: that very
     // frame where the layout is one pixel per device pixel and the
     // compositor is not reading it, else a free window-sized buffer with the
-    // picture drawn in at the layout's factor, black around. Attach it, then
-    // call attached(). Null where the compositor keeps every buffer: nothing
-    // is shown then.
+    // picture drawn in where the layout places it, black around. Attach it,
+    // then call attached(). Null where the compositor keeps every buffer:
+    // nothing is shown then.
     ShmBuffer *show(int picture, const DeviceLayout &layout);
     // A free window-sized buffer all black, for a window with no picture
     // yet; null as for show().

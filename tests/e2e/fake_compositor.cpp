@@ -10,6 +10,7 @@
 //       [--no-configure] [--error-text TEXT] [--display-error CODE]
 //       [--compositor-version N] [--close-on-commit N] [--no-decorations]
 //       [--answer silence|garbage|globals-only]
+//       [--fullscreen] [--second-output WxH@SCALE] [--two-seats]
 // --socket: the socket's name in XDG_RUNTIME_DIR;
 // --record: every commit with a buffer adds a line to DIR/commits.txt,
 //   "buffer WxH FORMAT scale S destination WxH|none", and when the client
@@ -42,6 +43,13 @@
 // --answer: instead of any of the above, the socket accepts a client and
 //   then says nothing, sends it bytes that are no Wayland message, or lists
 //   the globals a window needs but never says it has listed them all.
+// --fullscreen: the configure's states say full screen;
+// --second-output: a second wl_output of that mode and scale, listed after
+//   the first, where the window is put (its one wl_surface.enter), as a
+//   compositor puts a new window on the focused output;
+// --two-seats: two wl_seats, each with a keyboard; the focus of both comes
+//   with the window's first buffer, and each SIGUSR1 presses and releases
+//   space on the second seat's keyboard only, and prints "key pressed".
 // Like a real compositor it refuses a buffer before the first configure is
 // acknowledged and a buffer whose size is not a multiple of its scale.
 // Every commit's buffer is released at once (unless --keep-buffers) and its
@@ -90,7 +98,14 @@ struct Settings {
     long close_on_commit = 0;
     bool no_decorations = false;
     std::string answer;
+    bool fullscreen = false;
+    int second_width = 0, second_height = 0, second_scale = 1; // no second output where 0
+    bool two_seats = false;
 };
+
+// The user data of the second output's and the second seat's resources
+// (and of that seat's keyboards): the first ones have none.
+char second_tag;
 
 Settings settings;
 wl_display *display = nullptr;
@@ -204,6 +219,8 @@ void send_configure(Surface &surface)
         xdg_toplevel_send_configure_bounds(surface.toplevel, settings.bounds_width, settings.bounds_height);
     wl_array states;
     wl_array_init(&states);
+    if (settings.fullscreen)
+        *static_cast<uint32_t *>(wl_array_add(&states, sizeof(uint32_t))) = XDG_TOPLEVEL_STATE_FULLSCREEN;
     xdg_toplevel_send_configure(surface.toplevel, settings.size_width, settings.size_height, &states);
     wl_array_release(&states);
     xdg_surface_send_configure(surface.shell_surface, wl_display_next_serial(display));
@@ -265,7 +282,8 @@ void take_buffer(Surface &surface, wl_resource *resource)
         wl_buffer_send_release(resource);
     if (!surface.entered) {
         for (wl_resource *output : outputs)
-            if (wl_resource_get_client(output) == wl_resource_get_client(surface.resource))
+            if (wl_resource_get_client(output) == wl_resource_get_client(surface.resource) &&
+                (!settings.second_width || wl_resource_get_user_data(output) == &second_tag))
                 wl_surface_send_enter(surface.resource, output);
         surface.entered = true;
         if (surface.fractional && settings.late_scale)
@@ -373,17 +391,19 @@ void output_gone(wl_resource *resource)
         }
 }
 
-void bind_output(wl_client *client, void *, uint32_t version, uint32_t id)
+void bind_output(wl_client *client, void *data, uint32_t version, uint32_t id)
 {
+    const bool second = data == &second_tag;
     wl_resource *resource = wl_resource_create(client, &wl_output_interface, static_cast<int>(version), id);
-    wl_resource_set_implementation(resource, &output_implementation, nullptr, output_gone);
+    wl_resource_set_implementation(resource, &output_implementation, data, output_gone);
     outputs.push_back(resource);
-    wl_output_send_geometry(resource, 0, 0, 0, 0, WL_OUTPUT_SUBPIXEL_UNKNOWN, "fake", "fake",
-                            WL_OUTPUT_TRANSFORM_NORMAL);
-    wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, settings.output_width,
-                        settings.output_height, 60000);
+    wl_output_send_geometry(resource, second ? settings.output_width : 0, 0, 0, 0, WL_OUTPUT_SUBPIXEL_UNKNOWN,
+                            "fake", "fake", WL_OUTPUT_TRANSFORM_NORMAL);
+    wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED,
+                        second ? settings.second_width : settings.output_width,
+                        second ? settings.second_height : settings.output_height, 60000);
     if (version >= WL_OUTPUT_SCALE_SINCE_VERSION)
-        wl_output_send_scale(resource, settings.output_scale);
+        wl_output_send_scale(resource, second ? settings.second_scale : settings.output_scale);
     if (version >= WL_OUTPUT_DONE_SINCE_VERSION)
         wl_output_send_done(resource);
 }
@@ -539,11 +559,13 @@ void send_key(wl_resource *keyboard, uint32_t key, uint32_t state)
     wl_keyboard_send_key(keyboard, wl_display_next_serial(display), now_ms(), key, state);
 }
 
+// `held`: the key already held as the focus comes, 0 for none.
 void send_enter(wl_resource *keyboard, uint32_t held)
 {
     wl_array keys;
     wl_array_init(&keys);
-    *static_cast<uint32_t *>(wl_array_add(&keys, sizeof held)) = held;
+    if (held)
+        *static_cast<uint32_t *>(wl_array_add(&keys, sizeof held)) = held;
     wl_keyboard_send_enter(keyboard, wl_display_next_serial(display), focus, &keys);
     wl_array_release(&keys);
 }
@@ -551,15 +573,21 @@ void send_enter(wl_resource *keyboard, uint32_t held)
 // The window shown: the focus comes to it with Enter held, then let go.
 void give_focus(wl_resource *surface)
 {
-    if (!settings.held_key || focus)
+    if ((!settings.held_key && !settings.two_seats) || focus)
         return;
     focus = surface;
     for (wl_resource *keyboard : keyboards)
         if (wl_resource_get_client(keyboard) == wl_resource_get_client(surface)) {
+            if (!settings.held_key) {
+                send_enter(keyboard, 0);
+                continue;
+            }
             send_enter(keyboard, KEY_ENTER);
             send_key(keyboard, KEY_ENTER, WL_KEYBOARD_KEY_STATE_RELEASED);
         }
     wl_display_flush_clients(display);
+    if (!settings.held_key)
+        return;
     std::printf("held key released\n");
     std::fflush(stdout);
 }
@@ -567,7 +595,8 @@ void give_focus(wl_resource *surface)
 int on_press(int, void *)
 {
     for (wl_resource *keyboard : keyboards)
-        if (focus && wl_resource_get_client(keyboard) == wl_resource_get_client(focus)) {
+        if (focus && wl_resource_get_client(keyboard) == wl_resource_get_client(focus) &&
+            (!settings.two_seats || wl_resource_get_user_data(keyboard) == &second_tag)) {
             send_key(keyboard, KEY_SPACE, WL_KEYBOARD_KEY_STATE_PRESSED);
             send_key(keyboard, KEY_SPACE, WL_KEYBOARD_KEY_STATE_RELEASED);
         }
@@ -580,7 +609,9 @@ void get_keyboard(wl_client *client, wl_resource *resource, uint32_t id)
 {
     wl_resource *keyboard =
         wl_resource_create(client, &wl_keyboard_interface, wl_resource_get_version(resource), id);
-    wl_resource_set_implementation(keyboard, &keyboard_implementation, nullptr, keyboard_gone);
+    // A keyboard of the second seat is tagged as that seat is.
+    wl_resource_set_implementation(keyboard, &keyboard_implementation, wl_resource_get_user_data(resource),
+                                   keyboard_gone);
     keyboards.push_back(keyboard);
     // No keymap: the client needs none to tell that a key came.
     int none = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -595,13 +626,13 @@ void no_device(wl_client *, wl_resource *resource, uint32_t)
 
 const struct wl_seat_interface seat_implementation = {no_device, get_keyboard, no_device, destroy};
 
-void bind_seat(wl_client *client, void *, uint32_t version, uint32_t id)
+void bind_seat(wl_client *client, void *data, uint32_t version, uint32_t id)
 {
     wl_resource *resource = wl_resource_create(client, &wl_seat_interface, static_cast<int>(version), id);
-    wl_resource_set_implementation(resource, &seat_implementation, nullptr, nullptr);
+    wl_resource_set_implementation(resource, &seat_implementation, data, nullptr);
     wl_seat_send_capabilities(resource, WL_SEAT_CAPABILITY_KEYBOARD);
     if (version >= WL_SEAT_NAME_SINCE_VERSION)
-        wl_seat_send_name(resource, "fake");
+        wl_seat_send_name(resource, data == &second_tag ? "fake-second" : "fake");
 }
 
 // --- The one client, and the end.
@@ -638,7 +669,7 @@ bool parse_size(const char *text, int &width, int &height)
                  "[--late-scale] [--bounds WxH] [--size WxH] [--error-on-commit N] [--vanish-on-commit N] "
                  "[--keep-buffers] [--held-key] [--no-configure] [--error-text TEXT] [--display-error CODE] "
                  "[--compositor-version N] [--close-on-commit N] [--no-decorations] [--answer "
-                 "silence|garbage|globals-only]\n");
+                 "silence|garbage|globals-only] [--fullscreen] [--second-output WxH@SCALE] [--two-seats]\n");
     std::exit(2);
 }
 
@@ -665,6 +696,14 @@ void parse(int argc, char **argv)
             settings.no_configure = true;
             continue;
         }
+        if (!std::strcmp(argv[i], "--fullscreen")) {
+            settings.fullscreen = true;
+            continue;
+        }
+        if (!std::strcmp(argv[i], "--two-seats")) {
+            settings.two_seats = true;
+            continue;
+        }
         if (i + 1 >= argc)
             usage();
         const char *name = argv[i], *value = argv[++i];
@@ -677,6 +716,10 @@ void parse(int argc, char **argv)
             good = std::sscanf(value, "%dx%d@%d", &settings.output_width, &settings.output_height,
                                &settings.output_scale) == 3 &&
                    settings.output_scale > 0;
+        else if (!std::strcmp(name, "--second-output"))
+            good = std::sscanf(value, "%dx%d@%d", &settings.second_width, &settings.second_height,
+                               &settings.second_scale) == 3 &&
+                   settings.second_width > 0 && settings.second_height > 0 && settings.second_scale > 0;
         else if (!std::strcmp(name, "--scale120"))
             good = (settings.scale120 = std::atoi(value)) > 0;
         else if (!std::strcmp(name, "--bounds"))
@@ -816,8 +859,12 @@ int main(int argc, char **argv)
     wl_global_create(display, &wp_viewporter_interface, 1, nullptr, bind_viewporter);
     if (settings.scale120 > 0)
         wl_global_create(display, &wp_fractional_scale_manager_v1_interface, 1, nullptr, bind_fractional_manager);
-    if (settings.held_key)
+    if (settings.second_width)
+        wl_global_create(display, &wl_output_interface, 2, &second_tag, bind_output);
+    if (settings.held_key || settings.two_seats)
         wl_global_create(display, &wl_seat_interface, 5, nullptr, bind_seat);
+    if (settings.two_seats)
+        wl_global_create(display, &wl_seat_interface, 5, &second_tag, bind_seat);
     wl_listener created = {{}, client_created};
     wl_display_add_client_created_listener(display, &created);
     wl_event_loop *loop = wl_display_get_event_loop(display);

@@ -4,7 +4,10 @@
 // Prints "FRAME X Y W H" for the first frame found, where it lies with each
 // of its pixels an exact FACTOR × FACTOR block of the very same colour, and
 // exits 0; exits 1 when none is anywhere (a blurred, shifted or missing
-// picture). With --black-around every pixel of the screenshot outside it
+// picture). A FACTOR of WxH finds a frame shrunk to W × H instead, each
+// pixel the one nearest sampling at its centre takes, or one beside it (so
+// that any rounding of the sampling passes, but not a part of the picture
+// cut off nor one stretched). With --black-around every pixel of the screenshot outside it
 // must be black too (a window covering the output, the picture centred).
 // With --opaque every pixel's alpha must be 0xff: a buffer's XRGB8888
 // padding byte, which some compositors take for alpha.
@@ -57,6 +60,27 @@ bool matches(const Picture &shot, const Picture &frame, int factor, int left, in
     return true;
 }
 
+// Whether the W × H rectangle at left, top is the frame shrunk to it.
+bool matches_shrunk(const Picture &shot, const Picture &frame, int w, int h, int left, int top)
+{
+    for (int y = 0; y < h; y++) {
+        const int sy = static_cast<int>((2 * static_cast<int64_t>(y) + 1) * frame.height / (2 * h));
+        for (int x = 0; x < w; x++) {
+            const int sx = static_cast<int>((2 * static_cast<int64_t>(x) + 1) * frame.width / (2 * w));
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; dy++)
+                for (int dx = -1; dx <= 1 && !near; dx++) {
+                    const int fx = sx + dx, fy = sy + dy;
+                    near = fx >= 0 && fy >= 0 && fx < frame.width && fy < frame.height &&
+                           shot.at(left + x, top + y) == frame.at(fx, fy);
+                }
+            if (!near)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool black_outside(const Picture &shot, int left, int top, int width, int height)
 {
     for (int y = 0; y < shot.height; y++)
@@ -92,17 +116,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "find_picture: %s has pixels whose alpha is not 0xff\n", argv[first]);
         return 1;
     }
-    const int factor = std::atoi(argv[first + 1]);
-    if (factor < 1)
+    int factor = 0, shrunk_width = 0, shrunk_height = 0;
+    const bool shrunk = std::sscanf(argv[first + 1], "%dx%d", &shrunk_width, &shrunk_height) == 2;
+    if (shrunk ? shrunk_width < 1 || shrunk_height < 1 : (factor = std::atoi(argv[first + 1])) < 1)
         return 2;
     for (int i = first + 2; i < argc; i++) {
         Picture frame;
         if (!read_png(argv[i], frame))
             return 2;
-        const int width = frame.width * factor, height = frame.height * factor;
+        const int width = shrunk ? shrunk_width : frame.width * factor;
+        const int height = shrunk ? shrunk_height : frame.height * factor;
         for (int top = 0; top + height <= shot.height; top++)
             for (int left = 0; left + width <= shot.width; left++) {
-                if (shot.at(left, top) != frame.at(0, 0) || !matches(shot, frame, factor, left, top))
+                if (shrunk ? !matches_shrunk(shot, frame, width, height, left, top)
+                           : shot.at(left, top) != frame.at(0, 0) || !matches(shot, frame, factor, left, top))
                     continue;
                 if (black_around && !black_outside(shot, left, top, width, height)) {
                     std::fprintf(stderr, "find_picture: %s is there, but not on black\n", argv[i]);
@@ -112,7 +139,7 @@ int main(int argc, char **argv)
                 return 0;
             }
     }
-    std::fprintf(stderr, "find_picture: no frame at %d× is in the %d×%d screenshot\n", factor, shot.width,
+    std::fprintf(stderr, "find_picture: no frame at %s is in the %d×%d screenshot\n", argv[first + 1], shot.width,
                  shot.height);
     return 1;
 }
