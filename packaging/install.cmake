@@ -23,8 +23,6 @@ list(FILTER dorbo3_changelog INCLUDE REGEX "^ -- .*, ([0-9]+ [A-Z][a-z]+ [0-9]+)
 list(GET dorbo3_changelog 0 dorbo3_signature)
 string(REGEX MATCH ", ([0-9]+ [A-Z][a-z]+ [0-9]+) " dorbo3_date "${dorbo3_signature}")
 set(DORBO3_DATE "${CMAKE_MATCH_1}")
-# The program answers --version itself too.
-set_property(TARGET dorbo3_platform APPEND PROPERTY COMPILE_DEFINITIONS "DORBO3_VERSION=\"${DORBO3_VERSION}\"")
 
 find_program(DORBO3_GZIP gzip REQUIRED)
 

@@ -6,16 +6,13 @@
 #include "campath.h"
 #include "scenes.h"
 
-#include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/error.h"
 #include "platform/format.h"
 #include "platform/surface.h"
 
-int main(int argc, char **argv)
+int main()
 {
-    if (int answered = answer_arguments(argc, argv); answered >= 0)
-        return answered;
     try {
         Format format = rgb32();
         Console console;
