@@ -101,6 +101,13 @@ bool memory_left(size_t bytes)
     return true;
 }
 
+// libdecor's cairo plugin fades the title out where it nears the buttons at
+// the right, and at the picture's own 320 pixels "Plinket & Dorbo" fades
+// from "Dor" on. A window that libdecor decorates and that chooses its own
+// size is at least this wide, the picture centred on black in it, so the
+// title shows whole; the compositor or the user may still make it smaller.
+constexpr int decorated_width = 400;
+
 libdecor_interface decoration_interface = {on_decoration_error, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
 
 void on_frame_configure(libdecor_frame *frame, libdecor_configuration *configuration, void *data)
@@ -171,6 +178,7 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
         libdecor_frame_set_app_id(frame, app_id);
         libdecor_frame_set_min_content_size(frame, width, height);
         libdecor_frame_map(frame);
+        logical_width = own_width(scale);
     } else {
         shell_surface = xdg_wm_base_get_xdg_surface(wayland.wm_base, surface);
         xdg_surface_add_listener(shell_surface, &shell_surface_listener, this);
@@ -341,7 +349,7 @@ void WaylandWindow::configure()
 {
     if (!configured && options.scale_auto) {
         int scale = initial_scale();
-        logical_width = picture_width * scale;
+        logical_width = own_width(scale);
         logical_height = picture_height * scale;
     }
     fullscreen = pending_fullscreen;
@@ -367,9 +375,9 @@ void WaylandWindow::entered(wl_output *output, bool entering)
         return;
     chose_on_output = true;
     const int scale = initial_scale();
-    if (picture_width * scale == logical_width && picture_height * scale == logical_height)
+    if (own_width(scale) == logical_width && picture_height * scale == logical_height)
         return;
-    logical_width = picture_width * scale;
+    logical_width = own_width(scale);
     logical_height = picture_height * scale;
     if (frame) {
         // libdecor draws its frame around the content size it is told.
@@ -378,6 +386,11 @@ void WaylandWindow::entered(wl_output *output, bool entering)
         libdecor_frame_commit(frame, state, nullptr);
         libdecor_state_free(state);
     }
+}
+
+int WaylandWindow::own_width(int scale) const
+{
+    return frame ? std::max(picture_width * scale, decorated_width) : picture_width * scale;
 }
 
 void WaylandWindow::preferred_scale(unsigned scale) { scale120 = scale; }

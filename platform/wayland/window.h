@@ -68,6 +68,9 @@ private:
     // one it is on, or any while it is on none.
     bool counts(const WaylandScreen &screen) const;
     int initial_scale() const;
+    // The width the window chooses for itself at `scale`: the picture's,
+    // or more where libdecor's title needs it.
+    int own_width(int scale) const;
     void show(int picture);
     void show_black();
     void attach(ShmBuffer &buffer, const DeviceLayout &layout);

@@ -5,7 +5,7 @@
 # and scale auto sizes, the compositor killed, and which output is chosen.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_wayland.sh"
-need weston weston-screenshooter
+need weston weston-screenshooter convert python3
 need_data
 
 # --- A whole run of the demo, ended by the program itself (key 1 ends the
@@ -66,6 +66,16 @@ find_until 2 "$work/rec/000010.png" >/dev/null || fail "scale auto: the window i
 ! "$helpers/find_picture" "$work/shot.png" 3 "$work/rec/000010.png" >/dev/null 2>&1 ||
     fail "scale auto: the picture is 3× as well"
 end_waiting_run "scale auto"
+
+# --- The window at the program's own size, decorated by libdecor (weston
+# offers no server-side decorations): its title is whole beside the
+# buttons, not faded out where it nears them, the picture centred on black.
+start_wayland_run "title" "display wayland" --frames 10 --wait
+found="$(find_until 1 "$work/rec/000010.png")" || fail "title: the window does not show the last frame"
+read -r _ x y w _ <<<"$found"
+title="$(python3 "$(dirname "$0")/title_bar.py" "$work/shot.png" "$x" "$y" "$w")" ||
+    fail "title: not whole at the default size: $title"
+end_waiting_run "title"
 stop_compositor
 
 # --- The compositor killed during the run, and during the final wait: one
