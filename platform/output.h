@@ -63,6 +63,9 @@ struct Frame {
 //    request between slices and throws Error::interrupted itself.
 //  - Anything else an output cannot do throws an Error from the call that
 //    found it, before anything of the frame is shown.
+//  - The page (web/) has none of the three: a tab that is closed takes the
+//    run with it, and there is no display to lose nor signal to take. Its
+//    run ends by the demo's own end, or by an Error, shown as its one line.
 class Output {
 public:
     virtual ~Output() = default;
@@ -71,7 +74,9 @@ public:
     // Whether a key event has arrived since the output was opened. With
     // `may_wait` (nothing was presented since the last call) it may wait up
     // to idle_wait_ms (picture_fit.h) for one, so a loop of calls sleeps
-    // instead of spinning; otherwise it never blocks.
+    // instead of spinning; otherwise it never blocks. The page waits for the
+    // key itself, however long: nothing else can end its run, and the
+    // browser wakes it when the key comes.
     virtual bool key(bool may_wait) = 0;
 };
 

@@ -77,8 +77,9 @@ std::unique_ptr<Output> DirectScreen::open(Display *display, int screen, int wid
     direct->picture_format = format;
     int error_base = 0;
     XDGAQueryExtension(display, &direct->event_base, &error_base);
-    direct->x = (mode_width - width) / 2;
-    direct->y = (mode_height - height) / 2;
+    const Placement placement = centred(mode_width, mode_height, width, height);
+    direct->x = placement.x;
+    direct->y = placement.y;
     XDGASetViewport(display, screen, 0, 0, XDGAFlipRetrace);
     XDGASelectInput(display, screen, KeyPressMask | KeyReleaseMask);
     // The border stays black.

@@ -64,8 +64,7 @@ void X11Window::create(const char *title, int scale)
         // No window manager frame, placement or focus of its own.
         attributes.override_redirect = True;
         mask |= CWOverrideRedirect;
-        placement = {(window_width - console_width) / 2, (window_height - console_height) / 2, console_width,
-                     console_height};
+        placement = centred(window_width, window_height, console_width, console_height);
     } else {
         if (mode.cover_screen) {
             const ScreenArea &area = mode.cover_area;
