@@ -33,18 +33,8 @@ Error no_memory(const char *what)
 
 } // namespace
 
-ShmBuffers::ShmBuffers(wl_shm *shm, wl_event_queue *releases, int count, int width, int height)
-    : count_(count), buffers(new ShmBuffer[count])
+int sealed_memory(size_t size)
 {
-    // wl_shm_pool's size is a 32-bit int: a larger pool cannot be told.
-    const int64_t pool_size = int64_t{width} * height * 4 * count;
-    if (width < 1 || height < 1 || count < 1 || width > INT32_MAX / 4 || pool_size > INT32_MAX)
-        throw Error("could not make the Wayland window's shared memory: " + std::to_string(count) +
-                    " buffers of " + std::to_string(width) + "x" + std::to_string(height) +
-                    " exceed the 2 GiB a pool may have");
-    const int pitch = width * 4;
-    const size_t each = static_cast<size_t>(pitch) * height;
-    size = each * count;
     int fd = memfd_create("dorbo3-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0)
         throw no_memory("memfd_create");
@@ -59,6 +49,22 @@ ShmBuffers::ShmBuffers(wl_shm *shm, wl_event_queue *releases, int count, int wid
         close(fd);
         throw error;
     }
+    return fd;
+}
+
+ShmBuffers::ShmBuffers(wl_shm *shm, wl_event_queue *releases, int count, int width, int height)
+    : count_(count), buffers(new ShmBuffer[count])
+{
+    // wl_shm_pool's size is a 32-bit int: a larger pool cannot be told.
+    const int64_t pool_size = int64_t{width} * height * 4 * count;
+    if (width < 1 || height < 1 || count < 1 || width > INT32_MAX / 4 || pool_size > INT32_MAX)
+        throw Error("could not make the Wayland window's shared memory: " + std::to_string(count) +
+                    " buffers of " + std::to_string(width) + "x" + std::to_string(height) +
+                    " exceed the 2 GiB a pool may have");
+    const int pitch = width * 4;
+    const size_t each = static_cast<size_t>(pitch) * height;
+    size = each * count;
+    int fd = sealed_memory(size);
     memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (memory == MAP_FAILED) {
         Error error = no_memory("mmap");

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 struct wl_shm;
 struct wl_buffer;
 struct wl_event_queue;
+
+// A memfd of `size` bytes, all 0, sealed against shrinking: a compositor
+// that maps it can never find its mapping cut short under it. The caller
+// closes it. Throws Error when it cannot be had.
+int sealed_memory(size_t size);
 
 // One buffer of a ShmBuffers set: XRGB8888 pixels the compositor reads.
 struct ShmBuffer {
