@@ -31,6 +31,19 @@ window_checks() {
     [ "$status" -eq 0 ] || fail "$mode: exit status $status after a close request: $(cat "$work/err")"
     [ ! -s "$work/out" ] || fail "$mode: the run went on after the close request: $(cat "$work/out")"
 
+    # In the wait for a key after the last frame, which shows nothing new,
+    # a close request is not acted on: only a key ends the run.
+    rm -rf "$work/rec"
+    start_frames "record $work/rec" --frames 3 --wait
+    W="$(find_window)" || fail "$mode: no window for the close in the final wait"
+    wait_for_file "$work/rec/000003.png" || fail "$mode: no third frame"
+    sleep 0.3
+    "$helpers/send_close" "$W" || fail "$mode: send_close failed"
+    sleep 0.5
+    kill -0 "$pid" 2>/dev/null ||
+        fail "$mode: a close request in the final wait ended the run: $(cat "$work/out" "$work/err")"
+    end_by_key "$mode, after a close request in the final wait"
+
     # The window shows exactly the recorded frame (at the display's depth).
     rm -rf "$work/rec"
     start_frames "record $work/rec"
