@@ -45,7 +45,7 @@ CASES
 
 # --- The same compositors in a session with X: the run plays on X11.
 start_xvfb 640x480x24
-for fake_args in "--answer silence" "--no-configure"; do
+for fake_args in "--answer silence" "--answer garbage" "--answer globals-only" "--no-configure"; do
     cases=$((cases + 1))
     # shellcheck disable=SC2086
     start_fake "fallback$cases" $fake_args
