@@ -86,11 +86,8 @@ int WindowBuffers::free_buffer(const ShmBuffers &buffers, bool &held)
 
 Frame WindowBuffers::lend()
 {
-    assert(lent < 0 && "a frame lent while another is out with the console");
-    if (!xrgb) {
-        lent = 0;
-        return plain->frame();
-    }
+    if (!xrgb)
+        return lending.lent(plain->frame());
     int index = free_buffer(*pictures, pictures_held);
     Frame frame;
     if (index >= 0) {
@@ -105,18 +102,12 @@ Frame WindowBuffers::lend()
         frame.pixels = unshown->frame().pixels;
         frame.pitch = unshown->frame().pitch;
     }
-    lent = index;
     frame.buffer = index;
     frame.padding = black_pixel;
-    return frame;
+    return lending.lent(frame);
 }
 
-void WindowBuffers::take_back(const Frame &frame)
-{
-    assert(lent >= 0 && frame.buffer == lent && "a frame presented that was not lent");
-    (void)frame;
-    lent = -1;
-}
+void WindowBuffers::take_back(const Frame &frame) { lending.presented(frame); }
 
 long WindowBuffers::layout_id(const DeviceLayout &layout)
 {

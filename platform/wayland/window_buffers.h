@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "lending_check.h"
 #include "output.h"
 #include "platform/format.h"
 #include "wayland/connection.h"
@@ -79,7 +80,7 @@ private:
     // The compositor kept every one of the pictures, or of the window
     // buffers, past the bound, and gave none back since.
     bool pictures_held = false, window_held = false;
-    int lent = -1; // the frame out with the console, -1 when none is
+    LendingCheck lending; // the handover's rules, in debug builds
     // The borders drawn: each window buffer remembers the layout it last got
     // its border for by this number, which changes with the layout.
     DeviceLayout border_layout;
