@@ -94,10 +94,31 @@ class Browser:
         self.call("Emulation.setDeviceMetricsOverride", width=self.width, height=self.height,
                   deviceScaleFactor=factor, mobile=False)
 
-    def key(self):
+    def key(self, key="a", code="KeyA", number=65, text="a"):
+        """A key pressed and let go, to whatever has the focus."""
         for kind in ("keyDown", "keyUp"):
-            self.call("Input.dispatchKeyEvent", type=kind, key="a", code="KeyA", text="a" if kind == "keyDown" else "",
-                      windowsVirtualKeyCode=65)
+            self.call("Input.dispatchKeyEvent", type=kind, key=key, code=code, text=text if kind == "keyDown" else "",
+                      windowsVirtualKeyCode=number)
+
+    def click(self, x, y):
+        """The mouse moved to (x, y) in CSS pixels, then a left click there."""
+        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
+    def before_pages(self, source):
+        """Runs `source` in every page loaded from now on, before its own scripts; returns what forget() takes."""
+        return self.call("Page.addScriptToEvaluateOnNewDocument", source=source)["identifier"]
+
+    def forget(self, script):
+        self.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+
+    def cover(self):
+        """Another tab in front, which hides the page as a real one does; returns what uncover() takes."""
+        return self.call("Target.createTarget", url="about:blank")["targetId"]
+
+    def uncover(self, tab):
+        self.call("Target.closeTarget", targetId=tab)
 
     def screenshot(self):
         data = self.call("Page.captureScreenshot", format="png")["data"]

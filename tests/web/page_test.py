@@ -1,7 +1,13 @@
 """The page in headless chromium, served on 127.0.0.1:
   - a picture removed from the site: its line on the page, in the program's words;
+  - a browser without WebAssembly, or whose WebAssembly has no SIMD: its
+    line on the page, and the demo not loaded;
+  - options after '#' as PTC_OPTIONS takes them: "key 150" ends the run
+    at the native run's last frame;
   - a key during the flight ends the run as natively: after that camera
     segment, the rock and the splashes;
+  - the full screen button, clicked or pressed, is not the demo's key;
+  - behind another tab the run holds, and goes on once shown;
   - the whole run's last frame at device scales 1, 1.5 and 2 (a resize each
     time): the native frame exactly, in whole blocks, centred on black;
   - the final wait is idle: no timers, no animation frames;
@@ -55,6 +61,49 @@ def removed_picture(browser, site):
     check(browser.evaluate("document.getElementById('screen').hidden"), "the canvas goes with the failure")
 
 
+# What a browser lacks, from before the page's scripts run, and the line it
+# gets for it.
+LACKING = [
+    ("no WebAssembly", "delete window.WebAssembly;",
+     "error: this browser cannot run WebAssembly, which the demo is built as"),
+    # Every SIMD instruction starts with the prefix byte 0xfd.
+    ("WebAssembly without SIMD", """
+const validate = WebAssembly.validate;
+WebAssembly.validate = function (bytes) {
+  const view = ArrayBuffer.isView(bytes) ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength)
+                                         : new Uint8Array(bytes);
+  return !view.includes(0xfd) && validate.call(this, bytes);
+};
+""", "error: this browser's WebAssembly has no SIMD, which the sprite drawer needs"),
+]
+
+
+def lacking_browsers(browser, url):
+    for what, source, want in LACKING:
+        script = browser.before_pages(source)
+        try:
+            browser.call("Page.navigate", url=url + "index.html")
+            # Either the failure or the demo's first frame, whichever comes.
+            browser.wait_for(RUN + " != '' || " + FRAME + " > 0", "the page to fail or run (%s)" % what, 60)
+            line = browser.evaluate("(m => m.hidden ? '' : m.textContent)(document.getElementById('message'))")
+            loaded = browser.evaluate("document.querySelector('script[src=\"dorbo3.js\"]') !== null")
+            hidden = browser.evaluate("document.getElementById('screen').hidden")
+        finally:
+            browser.forget(script)
+        check(line == want, "%s: the page shows %r" % (what, line))
+        check(not loaded and hidden, "%s: the demo is not loaded, the canvas goes" % what)
+
+
+def options_in_address(browser, url):
+    # From another page, so that nothing left of the last run is read as this one's.
+    browser.call("Page.navigate", url="about:blank")
+    browser.call("Page.navigate", url=url + "index.html#key 150")
+    browser.wait_for(RUN + " == 'ended' || " + FRAME + " > 248", "the end of the run or frame 249", 60)
+    last, run = browser.evaluate(FRAME), browser.evaluate(RUN)
+    check(run == "ended" and last == 248,
+          "#key 150 ends the run at the native run's last frame, 248: %s at frame %d" % (run or "running", last))
+
+
 def key_during_flight(browser, url):
     browser.call("Page.navigate", url=url + "index.html")
     browser.wait_for(FRAME + " >= 10", "frame 10", 60)
@@ -64,6 +113,51 @@ def key_during_flight(browser, url):
     # The flight ends after the camera segment (100 frames) the key came
     # in; the rock's 45 frames and the 3 splashes follow.
     check(last % 100 == 48 and last < 948, "a key in the flight ends the run after its segment: %d frames" % last)
+
+
+def full_screen_button(browser, url):
+    browser.call("Page.navigate", url=url + "index.html")
+    browser.wait_for(FRAME + " >= 10", "frame 10", 60)
+    browser.evaluate("window.dorbo3Clicks = 0;"
+                     "document.getElementById('fullscreen').addEventListener('click', () => dorbo3Clicks++)")
+    box = browser.evaluate("(b => [b.x + b.width / 2, b.y + b.height / 2])"
+                           "(document.getElementById('fullscreen').getBoundingClientRect())")
+    # The move shows the button, so that the click is on it and not on the canvas.
+    browser.click(*box)
+    # Activated from the keyboard, as one who tabbed to it would; a click
+    # takes the focus off it, so it is given back each time.
+    for key, code, number, text in (("Enter", "Enter", 13, "\r"), (" ", "Space", 32, " ")):
+        browser.evaluate("document.getElementById('fullscreen').focus()")
+        browser.key(key, code, number, text)
+    clicks, at = browser.evaluate("window.dorbo3Clicks"), browser.evaluate(FRAME)
+    check(clicks == 3, "the full screen button had a click and two keys: %d clicks on it" % clicks)
+    browser.evaluate("document.fullscreenElement ? document.exitFullscreen() : null")
+    # Where a key at that frame would have ended the run (as in key_during_flight).
+    keyed = (at // 100 + 1) * 100 + 48
+    browser.wait_for(RUN + " == 'ended' || " + FRAME + " > %d" % keyed, "the run to end or pass frame %d" % keyed, 60)
+    last, run = browser.evaluate(FRAME), browser.evaluate(RUN)
+    check(run == "", "the full screen button at frame %d is not the key: the run goes on past %d (%s at frame %d)" % (
+        at, keyed, run or "running", last))
+    browser.key()
+    browser.wait_for(RUN + " == 'ended'", "the end of the run after a key", 60)
+    check(browser.evaluate(FRAME) % 100 == 48, "a key after it still ends the run: %d frames" % browser.evaluate(FRAME))
+
+
+def hidden_tab(browser, url):
+    browser.call("Page.navigate", url=url + "index.html")
+    browser.wait_for(FRAME + " >= 10", "frame 10", 60)
+    tab = browser.cover()
+    try:
+        browser.wait_for("document.visibilityState == 'hidden'", "the page hidden behind another tab", 10)
+        held = browser.evaluate(FRAME)
+        time.sleep(2)
+        still, run = browser.evaluate(FRAME), browser.evaluate(RUN)
+    finally:
+        browser.uncover(tab)
+    check(still == held and run == "", "behind another tab the run holds: frame %d, then %d 2 s later" % (held, still))
+    browser.wait_for("document.visibilityState == 'visible'", "the page shown again", 10)
+    browser.wait_for(FRAME + " >= %d" % (held + 30), "30 frames more once shown", 30)
+    check(browser.evaluate(RUN) == "", "shown again, the run goes on from frame %d" % held)
 
 
 def expect_frame(shot, native, scale):
@@ -126,7 +220,11 @@ def main():
         browser.call("Page.addScriptToEvaluateOnNewDocument", source=COUNTERS)
         browser.scale(1)
         removed_picture(browser, site)
+        lacking_browsers(browser, url)
+        options_in_address(browser, url)
         key_during_flight(browser, url)
+        full_screen_button(browser, url)
+        hidden_tab(browser, url)
         whole_run(browser, url, native)
     except Failure as failure:
         print("FAIL -", failure)
