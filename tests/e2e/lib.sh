@@ -201,8 +201,9 @@ find_window() {
 #     output.
 #   start_demo OPTIONS [RUNNER...]: in the background as $pid, stdout in
 #     $work/out, stderr in $work/err.
-#   run_demo OPTIONS [SECONDS]: start_demo, and its exit status in $status
-#     once it ends; a run that has not ended within SECONDS (120) fails.
+#   run_demo OPTIONS [SECONDS [RUNNER...]]: start_demo, and its exit status
+#     in $status once it ends; a run that has not ended within SECONDS (120)
+#     fails.
 demo() {
     local options="$1"
     shift
@@ -216,8 +217,10 @@ start_demo() {
     started "$pid"
 }
 run_demo() {
-    start_demo "$1"
-    wait_pid "$pid" "${2:-120}"
+    local options="$1" seconds="${2:-120}"
+    shift $(($# < 2 ? $# : 2))
+    start_demo "$options" "$@"
+    wait_pid "$pid" "$seconds"
 }
 
 # cpu_ticks PID: user + system time so far, in clock ticks.
@@ -228,12 +231,17 @@ cpu_ticks() {
 
 # start_frames OPTIONS [ARGS...]: the test program present_frames with
 # PTC_OPTIONS=OPTIONS, in the background as $pid, stdout in $work/out,
-# stderr in $work/err. (RUNNER=... before the call runs it through that.)
+# stderr in $work/err. (RUNNER=... before the call runs it through that;
+# streams=NAME, for a run beside another, sends stdout and stderr to
+# $work/NAME.out and $work/NAME.err instead.)
 start_frames() {
-    local options="$1"
+    local options="$1" out="$work/out" err="$work/err"
     shift
+    if [ -n "${streams:-}" ]; then
+        out="$work/$streams.out" err="$work/$streams.err"
+    fi
     # shellcheck disable=SC2086 # the runner's words
-    PTC_OPTIONS="$options" ${RUNNER:-} "$helpers/present_frames" "$@" >"$work/out" 2>"$work/err" &
+    PTC_OPTIONS="$options" ${RUNNER:-} "$helpers/present_frames" "$@" >"$out" 2>"$err" &
     pid=$!
     started "$pid"
 }

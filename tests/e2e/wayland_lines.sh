@@ -56,11 +56,9 @@ WAYLAND_DISPLAY="$nasty" short_run
 ends_with "WAYLAND_DISPLAY with control characters" 1 \
     "error: Cannot open Wayland display: cannot connect to Wayland display $escaped: No such file or directory"
 
-(unset XDG_RUNTIME_DIR && WAYLAND_DISPLAY=wayland-7 short_run && wait "$pid")
-status=$?
-[ "$status" -eq 1 ] || fail "XDG_RUNTIME_DIR unset: status $status"
-[ "$(cat "$work/err")" = "error: Cannot open Wayland display: XDG_RUNTIME_DIR is not set, so the Wayland display wayland-7 cannot be found" ] ||
-    fail "XDG_RUNTIME_DIR unset: $(cat "$work/err")"
+RUNNER="env -u XDG_RUNTIME_DIR" WAYLAND_DISPLAY=wayland-7 short_run
+ends_with "XDG_RUNTIME_DIR unset" 1 \
+    "error: Cannot open Wayland display: XDG_RUNTIME_DIR is not set, so the Wayland display wayland-7 cannot be found"
 
 # --- WAYLAND_SOCKET: a bad value named as its own, whatever WAYLAND_DISPLAY is.
 while IFS='|' read -r value said; do
@@ -74,8 +72,9 @@ abc|abc is not a file descriptor's number
 CASES
 
 # ... and a good one used alone: no WAYLAND_DISPLAY, no XDG_RUNTIME_DIR.
-start_fake handed
-python3 - "$XDG_RUNTIME_DIR/handed" "$helpers/present_frames" >"$work/out" 2>"$work/err" <<'PY' &
+# hand_down SOCKET COMMAND...: COMMAND with its connection to SOCKET made
+# beforehand, handed down as WAYLAND_SOCKET and nothing else of where it is.
+cat >"$work/hand_down.py" <<'PY'
 import os, socket, subprocess, sys
 connection = socket.socket(socket.AF_UNIX)
 connection.connect(sys.argv[1])
@@ -83,10 +82,10 @@ fd = connection.fileno()
 os.set_inheritable(fd, True)
 env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "XDG_RUNTIME_DIR")}
 env["WAYLAND_SOCKET"] = str(fd)
-env["PTC_OPTIONS"] = "display wayland"
-sys.exit(subprocess.run([sys.argv[2], "--frames", "5"], env=env, pass_fds=[fd]).returncode)
+sys.exit(subprocess.run(sys.argv[2:], env=env, pass_fds=[fd]).returncode)
 PY
-pid=$!
+start_fake handed
+RUNNER="python3 $work/hand_down.py $XDG_RUNTIME_DIR/handed" short_run
 ends_with "WAYLAND_SOCKET alone" 0 ""
 grep -q "ended by frame limit after 5 frames" "$work/out" || fail "WAYLAND_SOCKET alone: $(cat "$work/out")"
 wait_pid "$compositor_pid" 10
@@ -104,9 +103,7 @@ if sanitized "$helpers/present_frames"; then
 fi
 for limit in $limits; do
     start_fake "limit$limit"
-    env PTC_OPTIONS="display wayland;scale 2" prlimit --nofile="$limit" "$helpers/present_frames" --frames 5 \
-        >"$work/out" 2>"$work/err"
-    status=$?
+    RUNNER="prlimit --nofile=$limit" run_frames "display wayland;scale 2" --frames 5
     # Too few for the loader itself, with what the test's own runner left open: no run to judge.
     if [ "$status" -ne 0 ] && ! grep -q "error while loading shared libraries" "$work/err"; then
         grep -qx "error: .*: Too many open files" "$work/err" ||

@@ -8,25 +8,23 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_wayland.sh"
 need weston
 : "${DORBO3:?}"
-data="${DORBO3_SOURCE_DIR:?}/data"
-[ -f "$data/cam.cor" ] || skip "no data/ to play"
+need_data
 # A sanitized build reserves terabytes of shadow memory: no limit fits it.
 # clang links the sanitizers' runtime in, where ldd does not see it.
-if sanitized "$DORBO3"; then
-    echo "skip: $DORBO3 is built with sanitizers"
-    exit 77
-fi
+sanitized "$DORBO3" && skip "$DORBO3 is built with sanitizers"
 [ -n "$(find /usr/lib -name 'libdecor-cairo.so' -path '*libdecor*' 2>/dev/null | head -n 1)" ] ||
     skip "libdecor's cairo plugin is not installed"
 
 start_weston dorbo3-memory
 
 # run_limited KIB: the demo under ulimit -v KIB (none where KIB is
-# "unlimited"), with libwayland's log of requests; its status in $status.
+# "unlimited"), with libwayland's log of requests in $work/log; its status
+# in $status.
 run_limited() {
-    status=0
-    (ulimit -v "$1" && cd "$data" && WAYLAND_DEBUG=1 PTC_OPTIONS="display wayland;key 0" exec timeout 120 \
-        "$DORBO3") >"$work/out" 2>"$work/log" || status=$?
+    local limit=unlimited
+    [ "$1" = unlimited ] || limit=$(($1 * 1024))
+    run_demo "display wayland;key 0" 120 env WAYLAND_DEBUG=1 prlimit --as="$limit"
+    mv "$work/err" "$work/log"
     # libwayland's log lines all start with a bracketed time stamp.
     grep -v '^\[ *[0-9.]*\] ' "$work/log" >"$work/err" || true
 }

@@ -11,8 +11,8 @@ source "$(dirname "$0")/lib_wayland.sh"
 # not the 5 of the large one (1600 × 1000).
 start_fake outputs --output 1920x1200@1 --second-output 800x600@1
 rm -rf "$work/rec"
-env -u DISPLAY PTC_OPTIONS="display wayland;scale auto;record $work/rec" timeout 30 "$helpers/present_frames" \
-    --frames 10 >"$work/out" 2>"$work/err" || fail "two outputs: $(cat "$work/out" "$work/err")"
+RUNNER="env -u DISPLAY" within=30 run_frames "display wayland;scale auto;record $work/rec" --frames 10
+[ "$status" -eq 0 ] || fail "two outputs: $(cat "$work/out" "$work/err")"
 [ ! -s "$work/err" ] || fail "two outputs: stderr: $(cat "$work/err")"
 wait_pid "$compositor_pid" 10
 last="$(tail -n 1 "$fake/commits.txt")"
@@ -27,8 +27,8 @@ grep -q "buffer 1600x1000" "$fake/commits.txt" &&
 # The other way round, the window put on the large output: chosen before
 # the window is on either (a size that suits both), then again for it.
 start_fake outputs-large --output 800x600@1 --second-output 1920x1200@1
-env -u DISPLAY PTC_OPTIONS="display wayland;scale auto" timeout 30 "$helpers/present_frames" --frames 10 \
-    >"$work/out" 2>"$work/err" || fail "the large output second: $(cat "$work/out" "$work/err")"
+RUNNER="env -u DISPLAY" within=30 run_frames "display wayland;scale auto" --frames 10
+[ "$status" -eq 0 ] || fail "the large output second: $(cat "$work/out" "$work/err")"
 wait_pid "$compositor_pid" 10
 last="$(tail -n 1 "$fake/commits.txt")"
 [ "$last" = "buffer 1600x1000 xrgb8888 scale 1 destination none" ] ||
@@ -38,9 +38,7 @@ last="$(tail -n 1 "$fake/commits.txt")"
 # wait after the last frame.
 start_fake seats --two-seats
 rm -rf "$work/rec"
-env -u DISPLAY PTC_OPTIONS="display wayland;record $work/rec" "$helpers/present_frames" --frames 5 --wait \
-    >"$work/out" 2>"$work/err" &
-pid=$!
+RUNNER="env -u DISPLAY" start_frames "display wayland;record $work/rec" --frames 5 --wait
 wait_for_file "$work/rec/000005.png" || fail "two seats: no fifth frame: $(cat "$work/err")"
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "two seats: the run ended without a key: $(cat "$work/out" "$work/err")"

@@ -7,8 +7,7 @@
 # picture is in it whole, centred on black, as in an X11 window.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_wayland.sh"
-data="${DORBO3_SOURCE_DIR:?}/data"
-[ -f "$data/cam.cor" ] || skip "no data/ to play"
+need_data
 
 # sized NAME OPTIONS [FAKE-ARGS...]: a whole run of the demo (key 0) on the
 # fake, its peak resident memory in KiB in $peak, the buffers committed in
@@ -20,9 +19,7 @@ sized() {
     cases=$((cases + 1))
     start_fake "size$cases" "$@"
     rec="$work/rec-size$cases"
-    (cd "$data" && exec env -u DISPLAY PTC_OPTIONS="display wayland;key 0;$options;record $rec" \
-        "$helpers/peak_memory" "$work/peak" "$DORBO3" >"$work/out" 2>"$work/err") &
-    wait_pid $! 120
+    run_demo "display wayland;key 0;$options;record $rec" 120 env -u DISPLAY "$helpers/peak_memory" "$work/peak"
     [ "$status" -eq 0 ] || fail "$name: exit status $status: $(cat "$work/err")"
     [ ! -s "$work/err" ] || fail "$name: stderr: $(cat "$work/err")"
     wait_pid "$compositor_pid" 10
@@ -96,8 +93,7 @@ picture_at "full screen 40000x30000" 8 0 0
 # pool's 32-bit size can tell: one line naming that, not a pool of a
 # negative size.
 start_fake huge-output --output 30000x20000@1 --size 30000x20000
-(cd "$data" && exec env -u DISPLAY PTC_OPTIONS="display wayland;key 0" "$DORBO3" >"$work/out" 2>"$work/err") &
-wait_pid $! 60
+run_demo "display wayland;key 0" 60 env -u DISPLAY
 [ "$status" -eq 1 ] || fail "a 30000x20000 output: exit status $status: $(cat "$work/err")"
 [ "$(cat "$work/err")" = "error: Cannot open Wayland display: could not make the Wayland window's shared memory: \
 2 buffers of 30000x20000 exceed the 2 GiB a pool may have" ] || fail "a 30000x20000 output: $(cat "$work/err")"

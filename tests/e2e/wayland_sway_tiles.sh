@@ -11,11 +11,8 @@ start_sway dorbo3-tiles "output HEADLESS-1 mode 640x480" "default_border none" "
     "workspace_layout default" "default_orientation horizontal"
 
 # Two other windows first, then ours: the third column, at the right.
-others=()
 for n in 1 2; do
-    env -u DISPLAY PTC_OPTIONS="display wayland" "$helpers/present_frames" --frames 1 --wait \
-        >"$work/other$n.out" 2>&1 &
-    others+=("$!")
+    RUNNER="env -u DISPLAY" streams="other$n" start_frames "display wayland" --frames 1 --wait
     sleep 0.5
 done
 start_wayland_run "tile" "display wayland" --frames 10 --wait
@@ -32,6 +29,4 @@ for _ in $(seq 20); do
 done
 [ -n "$found" ] || fail "tile: no column shows the whole last frame shrunk to it"
 echo "tile: $found"
-kill "$pid" "${others[@]}"
-wait "$pid" "${others[@]}" 2>/dev/null
 echo PASS
