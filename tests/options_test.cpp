@@ -122,6 +122,20 @@ TEST(Options, ARefusedOptionIsEchoedWithItsControlCharactersEscaped)
         {"headless \x7f\x01", "headless \\x7f\\x01"},
         {"record", "record"},
         {"fullscreen \xc3\xa9t\xc3\xa9", "fullscreen \xc3\xa9t\xc3\xa9"}, // UTF-8 is kept
+        // C1 controls: CSI (0x9b) acts as ESC [ on terminals that honour
+        // it, raw or as UTF-8's C2 9B; other bytes that are no UTF-8 go
+        // escaped, one by one, as they cannot be shown as they are.
+        {"scale \x9b"
+         "2J",
+         "scale \\x9b2J"},
+        {"scale \xc2\x9b"
+         "2J",
+         "scale \\xc2\\x9b2J"},
+        {"key \xc2\xa0\xe2\x82\xac\xf0\x9f\x8e\xa8", "key \xc2\xa0\xe2\x82\xac\xf0\x9f\x8e\xa8"}, // U+00A0, €, 🎨
+        {"key \xe2\x82", "key \\xe2\\x82"},                                                       // cut short
+        {"key \xff\xc0\x80", "key \\xff\\xc0\\x80"}, // never UTF-8, an overlong NUL
+        {"key \xe0\x82\x9b", "key \\xe0\\x82\\x9b"}, // CSI, overlong
+        {"key \xed\xa0\x80", "key \\xed\\xa0\\x80"}, // a UTF-16 surrogate
     };
     for (const auto &c : cases) {
         std::string message = refusal(c.option);
