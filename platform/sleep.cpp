@@ -1,6 +1,5 @@
 #include <cerrno>
 #include <ctime>
-#include <unistd.h>
 
 #include "pacing.h"
 
@@ -14,4 +13,14 @@ void sleep_until(int64_t monotonic)
     }
 }
 
-void sleep_for(int milliseconds) { usleep(static_cast<useconds_t>(milliseconds) * 1000); }
+void sleep_for(int milliseconds)
+{
+    // As the page's does: nothing for a pause of no length, and any length
+    // without wrapping around a microsecond count.
+    if (milliseconds <= 0)
+        return;
+    timespec length;
+    length.tv_sec = milliseconds / 1000;
+    length.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000;
+    nanosleep(&length, nullptr);
+}

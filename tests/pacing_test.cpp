@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,18 @@ TEST(PaceStep, NoDriftOverALongRun)
         EXPECT_EQ(show_at, start + frame * period);
         due = next_due;
         now = show_at + 3 * ms; // the wake-up and the drawing take 3 ms
+    }
+}
+
+// A pause of no length, or a negative one (a program's arithmetic gone
+// wrong), is no pause: not a wait of 71 minutes from a wrapped microsecond
+// count. The bound is only there to tell "at once" from "never".
+TEST(SleepFor, NoLengthOrLessReturnsAtOnce)
+{
+    for (int milliseconds : {0, -1, -1000, INT32_MIN}) {
+        const auto start = std::chrono::steady_clock::now();
+        sleep_for(milliseconds);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << milliseconds;
     }
 }
 
