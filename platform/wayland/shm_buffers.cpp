@@ -52,15 +52,16 @@ int sealed_memory(size_t size)
     return fd;
 }
 
-ShmBuffers::ShmBuffers(wl_shm *shm, wl_event_queue *releases, int count, int width, int height)
-    : count_(count), buffers(new ShmBuffer[count])
+ShmBuffers::ShmBuffers(wl_shm *shm, wl_event_queue *releases, int count, int width, int height) : count_(count)
 {
     // wl_shm_pool's size is a 32-bit int: a larger pool cannot be told.
-    const int64_t pool_size = int64_t{width} * height * 4 * count;
-    if (width < 1 || height < 1 || count < 1 || width > INT32_MAX / 4 || pool_size > INT32_MAX)
+    // Bounded one factor at a time, so the product cannot overflow first.
+    if (width < 1 || height < 1 || count < 1 || width > INT32_MAX / 4 || height > INT32_MAX / (width * 4) ||
+        count > INT32_MAX / (int64_t{width} * 4 * height))
         throw Error("could not make the Wayland window's shared memory: " + std::to_string(count) +
                     " buffers of " + std::to_string(width) + "x" + std::to_string(height) +
                     " exceed the 2 GiB a pool may have");
+    buffers.reset(new ShmBuffer[count]);
     const int pitch = width * 4;
     const size_t each = static_cast<size_t>(pitch) * height;
     size = each * count;
