@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <wayland-client.h>
 
@@ -26,16 +27,16 @@
 namespace {
 
 // libwayland prints a protocol error itself; the run reports it in its own
-// one line instead, so the library's text is kept for that line.
-std::string logged;
+// one line instead, so the library's text is kept for that line. Kept
+// without allocating: libwayland logs when its own allocations fail too.
+char logged[512];
 
 void keep_log(const char *format, va_list arguments)
 {
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    logged = text;
-    while (!logged.empty() && (logged.back() == '\n' || logged.back() == ' '))
-        logged.pop_back();
+    std::vsnprintf(logged, sizeof logged, format, arguments);
+    size_t length = std::strlen(logged);
+    while (length > 0 && (logged[length - 1] == '\n' || logged[length - 1] == ' '))
+        logged[--length] = 0;
 }
 
 // A compositor that accepts the connection and then says nothing, or never
@@ -50,7 +51,12 @@ const wl_callback_listener sync_listener = {on_sync_done};
 
 void on_global(void *data, wl_registry *, uint32_t name, const char *interface, uint32_t version)
 {
-    static_cast<WaylandConnection *>(data)->add_global(name, interface, version);
+    auto *connection = static_cast<WaylandConnection *>(data);
+    try {
+        connection->add_global(name, interface, version);
+    } catch (const std::bad_alloc &) {
+        connection->out_of_memory = true;
+    }
 }
 
 void on_global_remove(void *data, wl_registry *, uint32_t name)
@@ -327,7 +333,7 @@ void WaylandConnection::check() const
     // The compositor's text, which libwayland logged: for a protocol error
     // (EPROTO), and for wl_display's own errors, which it reports as EINVAL
     // (an invalid object or method) or ENOMEM (the compositor out of memory).
-    if ((error == EPROTO || error == EINVAL || error == ENOMEM) && !logged.empty())
+    if ((error == EPROTO || error == EINVAL || error == ENOMEM) && logged[0])
         fail("the Wayland compositor reported a protocol error: " + printable(logged));
     if (error == EPROTO) {
         const wl_interface *interface = nullptr;
@@ -341,6 +347,12 @@ void WaylandConnection::check() const
     if (error == EMFILE || error == ENFILE)
         fail(std::string("out of file descriptors for the Wayland connection: ") + std::strerror(error));
     fail("lost the connection to the Wayland display");
+}
+
+void WaylandConnection::check_listeners() const
+{
+    if (out_of_memory)
+        fail("out of memory for what the Wayland compositor sent");
 }
 
 void WaylandConnection::fail(const std::string &message) const
@@ -398,12 +410,14 @@ void WaylandConnection::wait(int timeout_ms, wl_event_queue *queue)
     }
     if (dispatch_pending(display, queue) < 0)
         check();
+    check_listeners();
 }
 
 void WaylandConnection::handle_queued(wl_event_queue *queue)
 {
     if (dispatch_pending(display, queue) < 0)
         check();
+    check_listeners();
 }
 
 void WaylandConnection::answered(const char *what)

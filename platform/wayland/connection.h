@@ -87,6 +87,12 @@ public:
 
     // Throws the Error for the connection's failure, if it failed.
     void check() const;
+    // An allocation that failed in a listener, which must not throw through
+    // libwayland's or libdecor's C frames: noted there, and made the run's
+    // one line by check_listeners() once the dispatch has returned, as
+    // every wait does.
+    bool out_of_memory = false;
+    void check_listeners() const;
     // Once a window was shown nothing falls back to another display: a
     // failure then ends the process at once with its one line and status 1,
     // from wherever the console is.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <libdecor.h>
@@ -16,6 +17,7 @@
 #include "fractional-scale-v1-client.h"
 #include "picture_fit.h"
 #include "platform/error.h"
+#include "printable.h"
 #include "run_end.h"
 #include "viewporter-client.h"
 #include "wayland/deadline.h"
@@ -70,11 +72,18 @@ const wp_fractional_scale_v1_listener fractional_listener = {on_preferred_scale}
 // libdecor's complaint, thrown once the library has returned to us, never
 // through it. It has no place for a window of its own: a run has one window.
 std::string decoration_failure;
+bool decorations_out_of_memory = false;
 
 void on_decoration_error(libdecor *, libdecor_error, const char *message)
 {
-    if (decoration_failure.empty())
-        decoration_failure = std::string("the window's decorations failed: ") + (message ? message : "");
+    if (!decoration_failure.empty())
+        return;
+    try {
+        decoration_failure = "the window's decorations failed: " + printable(message ? message : "");
+    } catch (const std::bad_alloc &) {
+        decoration_failure.clear();
+        decorations_out_of_memory = true;
+    }
 }
 
 // The memory that must be left for the window to be decorated by libdecor.
@@ -341,6 +350,9 @@ void WaylandWindow::wait(int timeout_ms)
     } else {
         connection->wait(timeout_ms);
     }
+    if (decorations_out_of_memory)
+        connection->out_of_memory = true;
+    connection->check_listeners();
     if (!decoration_failure.empty())
         connection->fail(decoration_failure);
 }
@@ -360,6 +372,15 @@ void WaylandWindow::configure()
 }
 
 void WaylandWindow::entered(wl_output *output, bool entering)
+{
+    try {
+        enter_or_leave(output, entering);
+    } catch (const std::bad_alloc &) {
+        connection->out_of_memory = true;
+    }
+}
+
+void WaylandWindow::enter_or_leave(wl_output *output, bool entering)
 {
     // The same output bound by another part of the program (libdecor's
     // plugin binds its own) is entered too, under that binding's proxy.

@@ -59,6 +59,7 @@ public:
 
 private:
     void destroy_objects();
+    void enter_or_leave(wl_output *output, bool entering);
     void configure();
     void wait(int timeout_ms);
     void refresh();
