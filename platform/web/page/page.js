@@ -114,7 +114,8 @@
   for (const kind of ["pointerdown", "keydown"]) fullscreen.addEventListener(kind, (event) => event.stopPropagation());
   fullscreen.addEventListener("click", () => {
     const element = document.documentElement;
-    if (document.fullscreenElement) document.exitFullscreen();
+    // Refused where full screen ended meanwhile (Esc at the same moment).
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else if (element.requestFullscreen) element.requestFullscreen().catch(() => {});
     fullscreen.blur();
   });
@@ -235,7 +236,10 @@
     fail("error: this browser's WebAssembly has no SIMD, which the sprite drawer needs");
     return;
   }
-  Module.dataFiles = dataFiles();
+  // Handled at once: the module looks at it only once it has loaded, and a
+  // listing that could not be fetched is no files, each then named missing
+  // by the program in its own words.
+  Module.dataFiles = dataFiles().catch(() => []);
   const script = document.createElement("script");
   script.src = "dorbo3.js";
   script.onerror = () => fail("error: cannot load dorbo3.js from the site");
