@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/error.h"
 #include "wayland/shm_buffers.h"
 
 namespace {
@@ -45,6 +48,34 @@ TEST(ShmMemory, IsSealedAgainstShrinkingAndOnlyThat)
     // Nothing of it leaks into a program the demo might start.
     EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
     close(fd);
+}
+
+// wl_shm_pool's size is a 32-bit int. Whatever sizes a compositor's
+// configure or output leads to, the pool is refused with its one line
+// before anything is multiplied past 64 bits, mapped or sent (no
+// compositor is needed to get there).
+TEST(ShmMemory, APoolPastWhatA32BitSizeTellsIsRefusedWhole)
+{
+    const struct {
+        int count, width, height;
+    } cases[] = {
+        {2, 16384, 16384},      // 2 GiB: one byte too many
+        {1, 23171, 23171},      // one buffer alone past it
+        {2, INT_MAX, INT_MAX},  // a product past 64 bits
+        {INT_MAX, 1 << 20, 1},  // many small ones
+        {2, INT_MAX / 4 + 1, 1} // a row's bytes past 32 bits
+    };
+    for (const auto &c : cases) {
+        const std::string size =
+            std::to_string(c.count) + " buffers of " + std::to_string(c.width) + "x" + std::to_string(c.height);
+        try {
+            ShmBuffers buffers(nullptr, nullptr, c.count, c.width, c.height);
+            ADD_FAILURE() << size << " were made";
+        } catch (const Error &error) {
+            EXPECT_EQ(std::string(error.message()), "could not make the Wayland window's shared memory: " + size +
+                                                        " exceed the 2 GiB a pool may have");
+        }
+    }
 }
 
 } // namespace
