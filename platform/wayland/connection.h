@@ -29,6 +29,15 @@ struct WaylandScreen {
     int scale = 1;                             // wl_output.scale
     int mode_width = 0, mode_height = 0;       // the current mode, in device pixels
     int logical_width = 0, logical_height = 0; // xdg-output's logical size; 0 where not told
+
+    // Its size in the compositor's logical pixels: xdg-output's, else the
+    // mode's divided by the scale; 0 × 0 where neither was told.
+    void logical_size(int &width, int &height) const
+    {
+        const bool told = logical_width > 0 && logical_height > 0;
+        width = told ? logical_width : mode_width / scale;
+        height = told ? logical_height : mode_height / scale;
+    }
 };
 
 // One connection to the compositor that WAYLAND_DISPLAY names, and the

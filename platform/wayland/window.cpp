@@ -283,11 +283,8 @@ int WaylandWindow::initial_scale() const
     for (const auto &screen : connection->screens) {
         if (!counts(*screen))
             continue;
-        int width = screen->logical_width, height = screen->logical_height;
-        if (width <= 0 || height <= 0) {
-            width = screen->mode_width / screen->scale;
-            height = screen->mode_height / screen->scale;
-        }
+        int width, height;
+        screen->logical_size(width, height);
         if (width > 0 && height > 0) {
             const int fits = auto_scale(width, height, picture_width, picture_height);
             scale = scale ? std::min(scale, fits) : fits;
@@ -438,11 +435,8 @@ OutputBound WaylandWindow::output_bound() const
     for (const auto &screen : connection->screens) {
         if (!counts(*screen))
             continue;
-        int logical_width = screen->logical_width, logical_height = screen->logical_height;
-        if (logical_width <= 0 || logical_height <= 0) {
-            logical_width = screen->mode_width / screen->scale;
-            logical_height = screen->mode_height / screen->scale;
-        }
+        int logical_width, logical_height;
+        screen->logical_size(logical_width, logical_height);
         int device_width = screen->mode_width, device_height = screen->mode_height;
         if (device_width <= 0 || device_height <= 0) {
             device_width = static_cast<int>(std::min<int64_t>(INT32_MAX, int64_t{logical_width} * screen->scale));
