@@ -187,6 +187,39 @@ def expect_frame(shot, native, scale):
         scale, factor, factor, left, top))
 
 
+def expect_shrunk(shot, native, width, height):
+    """In a canvas smaller than the picture: the picture shrunk whole to the
+    largest fraction that fits, centred on black, as a native window shows
+    it; each pixel the one nearest sampling at its centre takes, or one
+    beside it (any rounding of the sampling passes, a crop does not)."""
+    got_width, got_height, rows = shot
+    check((got_width, got_height) == (width, height),
+          "%dx%d: the screenshot is %dx%d device pixels" % (width, height, got_width, got_height))
+    nw, nh, picture = native
+    if width * nh <= height * nw:
+        shown_width, shown_height = width, width * nh // nw
+    else:
+        shown_width, shown_height = height * nw // nh, height
+    left, top = (width - shown_width) // 2, (height - shown_height) // 2
+    for y in range(height):
+        row = rows[y]
+        for x in range(width):
+            pixel = row[3 * x:3 * x + 3]
+            if not (left <= x < left + shown_width and top <= y < top + shown_height):
+                if pixel != bytes(3):
+                    raise Failure("%dx%d: device pixel (%d, %d) is %s, not black" % (width, height, x, y, pixel.hex()))
+                continue
+            sx = (2 * (x - left) + 1) * nw // (2 * shown_width)
+            sy = (2 * (y - top) + 1) * nh // (2 * shown_height)
+            near = [picture[fy][3 * fx:3 * fx + 3]
+                    for fy in range(max(sy - 1, 0), min(sy + 2, nh)) for fx in range(max(sx - 1, 0), min(sx + 2, nw))]
+            if pixel not in near:
+                raise Failure("%dx%d: device pixel (%d, %d) is %s, none of the picture's pixels near (%d, %d)" % (
+                    width, height, x, y, pixel.hex(), sx, sy))
+    check(True, "%dx%d: the last frame shrunk whole to %dx%d at (%d, %d), black around it" % (
+        width, height, shown_width, shown_height, left, top))
+
+
 def whole_run(browser, url, native):
     browser.scale(1)
     browser.call("Page.navigate", url=url + "index.html")
@@ -196,6 +229,14 @@ def whole_run(browser, url, native):
         # Two animation frames: the resize has been laid out and painted.
         browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
         expect_frame(browser.screenshot(), native, scale)
+    # Smaller than the picture each way, or one way only (a narrow column).
+    for width, height in ((213, 600), (160, 90)):
+        browser.width, browser.height = width, height
+        browser.scale(1)
+        browser.evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))")
+        expect_shrunk(browser.screenshot(), native, width, height)
+    browser.width, browser.height = WIDTH, HEIGHT
+    browser.scale(1)
     browser.call("Performance.enable")
     before = browser.evaluate("window.dorbo3Wakeups")
     metrics = {m["name"]: m["value"] for m in browser.call("Performance.getMetrics")["metrics"]}

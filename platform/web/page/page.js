@@ -60,13 +60,28 @@
       canvas.width = width;
       canvas.height = height;
     }
-    const factor = Math.max(1, Math.floor(Math.min(width / picture.width, height / picture.height)));
-    const x = Math.floor((width - picture.width * factor) / 2);
-    const y = Math.floor((height - picture.height * factor) / 2);
+    // As a native window does: the largest whole factor that fits, or in a
+    // canvas smaller than the picture the largest fraction, never cropped.
+    const factor = Math.floor(Math.min(width / picture.width, height / picture.height));
+    let shownWidth, shownHeight;
+    if (factor >= 1) {
+      shownWidth = picture.width * factor;
+      shownHeight = picture.height * factor;
+    } else if (width * picture.height <= height * picture.width) {
+      shownWidth = width;
+      shownHeight = Math.floor((width * picture.height) / picture.width);
+    } else {
+      shownHeight = height;
+      shownWidth = Math.floor((height * picture.width) / picture.height);
+    }
+    shownWidth = Math.max(shownWidth, 1);
+    shownHeight = Math.max(shownHeight, 1);
+    const x = Math.floor((width - shownWidth) / 2);
+    const y = Math.floor((height - shownHeight) / 2);
     context.imageSmoothingEnabled = false;
     context.fillStyle = "#000";
     context.fillRect(0, 0, width, height);
-    context.drawImage(picture, x, y, picture.width * factor, picture.height * factor);
+    context.drawImage(picture, x, y, shownWidth, shownHeight);
   }
 
   // The browser's own count of device pixels, where it gives one: a zoom
