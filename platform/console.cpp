@@ -20,7 +20,7 @@ namespace {
 struct Opened {
     std::unique_ptr<InterruptWatch> interrupts;
     std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<Pacer> pacer;   // null when frames go out unpaced
+    std::unique_ptr<Pacer> pacer;   // null when frames go out unpaced, or the output keeps the pace
     std::unique_ptr<Output> output; // null when headless
     PictureFrame picture;
     Palette palette;
@@ -84,7 +84,8 @@ void Console::open(const char *title, int width, int height, const Format &forma
         fresh->output = open_display_output(title, width, height, format, state->options);
     fresh->picture = PictureFrame(fresh->output.get(), width, height, format);
     fresh->interrupts = std::make_unique<InterruptWatch>();
-    if (state->options.fps > 0)
+    const int fps = state->options.fps;
+    if (fps > 0 && !(fresh->output && fresh->output->keep_pace(fps)))
         fresh->pacer = std::make_unique<Pacer>(state->options.fps);
     state->opened = std::move(fresh);
     state->polls = KeyPolls();

@@ -78,6 +78,19 @@ public:
     // key itself, however long: nothing else can end its run, and the
     // browser wakes it when the key comes.
     virtual bool key(bool may_wait) = 0;
+    // For a run of `frames_per_second` (the "fps" option), asked once when
+    // the console opens: whether the output shows the frames on the
+    // display's refreshes (refresh_pace.h) and so keeps the pace itself.
+    // present() then returns once the frame is on its way to its refresh,
+    // which may mean waiting for the display, and the console does not
+    // sleep. Where the display stops refreshing, the output keeps time by
+    // the clock, so the run still ends on time. False: the console keeps the
+    // pace by its own clock, and present() shows each frame at once.
+    virtual bool keep_pace(int frames_per_second)
+    {
+        (void)frames_per_second;
+        return false;
+    }
 };
 
 // The one buffer of an output that copies the picture out of plain memory in

@@ -6,14 +6,14 @@ namespace {
 
 constexpr int64_t second = 1000000000;
 
+} // namespace
+
 int64_t monotonic_now()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * second + now.tv_nsec;
 }
-
-} // namespace
 
 void pace_step(int64_t now, int64_t due, int64_t period, int64_t &show_at, int64_t &next_due)
 {

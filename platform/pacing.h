@@ -17,6 +17,9 @@ private:
     int64_t due = -1; // monotonic nanoseconds; -1 before the first frame
 };
 
+// CLOCK_MONOTONIC now, in nanoseconds: the clock every pace is kept on.
+int64_t monotonic_now();
+
 // How a run waits (sleep.cpp): on the monotonic clock natively; in a page
 // (web/sleep.cpp) by going back to the browser, which paints and takes
 // input meanwhile, to the first animation frame due by then.

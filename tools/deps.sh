@@ -6,7 +6,7 @@
 # otherwise it prints the apt-get line to run and fails if anything is missing.
 set -euo pipefail
 
-build_packages="cmake g++ make pkg-config libpng-dev libx11-dev libxext-dev libxxf86dga-dev libxxf86vm-dev libxrender-dev libxrandr-dev libxpresent-dev libpixman-1-dev libwayland-dev libwayland-bin wayland-protocols libdecor-0-dev libdecor-0-plugin-1-cairo"
+build_packages="cmake g++ make pkg-config libpng-dev libx11-dev libxext-dev libxxf86dga-dev libxxf86vm-dev libxrender-dev libxrandr-dev libxpresent-dev libx11-xcb-dev libxcb-present-dev libpixman-1-dev libwayland-dev libwayland-bin wayland-protocols libdecor-0-dev libdecor-0-plugin-1-cairo"
 package_packages="dpkg-dev"
 video_packages="ffmpeg webp"
 # dpkg-dev: apt-get source, for zlib and libpng built for wasm (tools/web_libs.sh).

@@ -174,23 +174,26 @@ bool ServerScale::lend_frames()
 
 Frame ServerScale::acquire() { return image->free_picture(); }
 
-void ServerScale::show(const Frame &frame, const Placement &placement)
+void ServerScale::show(const Frame &frame, const Placement &placement, Picture into)
 {
     // Read by the server before the drawing that follows it.
     image->show(pixmap, gc, frame.pixels, width, height, frame.pitch, picture_format, lends ? frame.buffer : -1,
                 0, 0, width, height);
     last = placement;
     sent = true;
-    draw();
+    if (into)
+        draw(into, 0, 0);
+    else
+        draw(target, last.x, last.y);
 }
 
 void ServerScale::repaint()
 {
     if (sent)
-        draw();
+        draw(target, last.x, last.y);
 }
 
-void ServerScale::draw()
+void ServerScale::draw(Picture into, int x, int y)
 {
     int n = last.width / width;
     if (n != factor) {
@@ -202,8 +205,8 @@ void ServerScale::draw()
         XRenderSetPictureTransform(display, source, &transform);
         factor = n;
     }
-    XRenderComposite(display, PictOpSrc, source, None, target, 0, 0, 0, 0, last.x, last.y,
-                     static_cast<unsigned>(last.width), static_cast<unsigned>(last.height));
+    XRenderComposite(display, PictOpSrc, source, None, into, 0, 0, 0, 0, x, y, static_cast<unsigned>(last.width),
+                     static_cast<unsigned>(last.height));
     XFlush(display);
 }
 

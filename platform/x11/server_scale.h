@@ -55,7 +55,10 @@ public:
     // rectangle of the window, by the whole factor that the rectangle is
     // the picture's size times. `frame` is one that acquire() lent, or any
     // other picture memory where lend_frames() made nothing.
-    void show(const Frame &frame, const Placement &placement);
+    // With `into`, a picture of the window's format the size of the
+    // rectangle, it is drawn there instead, at (0, 0), for the window to be
+    // given later; repaint() still draws into the window.
+    void show(const Frame &frame, const Placement &placement, Picture into = 0);
     // Draws the last picture sent into the last rectangle again.
     void repaint();
     // Takes note of an event that ends a put into the pixmap.
@@ -63,7 +66,7 @@ public:
 
 private:
     ServerScale(Display *display, int width, int height, const Format &format, const Format &picture_format);
-    void draw();
+    void draw(Picture into, int x, int y);
     void release();
 
     Display *display;

@@ -10,10 +10,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include "pacing.h"
 #include "run_end.h"
 #include "x11/desktop.h"
 #include "x11/server_scale.h"
 #include "x11/image_puts.h"
+#include "x11/refresh_present.h"
 
 namespace {
 
@@ -34,8 +36,8 @@ void X11Window::create(const char *title, int scale)
 {
     int screen = DefaultScreen(display);
     ScreenVisual shown = choose_screen_visual(display, screen);
-    Visual *visual = shown.visual;
-    int depth = shown.depth;
+    visual = shown.visual;
+    depth = shown.depth;
     Format format = shown.format;
     screen_width = DisplayWidth(display, screen);
     screen_height = DisplayHeight(display, screen);
@@ -190,6 +192,7 @@ void X11Window::set_properties(const char *title)
 
 X11Window::~X11Window()
 {
+    refresh.reset();
     image.reset();
     server_scale.reset();
     if (mode.over_switched_mode) {
@@ -235,8 +238,41 @@ void X11Window::show_last_picture()
                 placement.width, placement.height);
 }
 
+bool X11Window::keep_pace(int frames_per_second)
+{
+    if (mode.over_switched_mode)
+        return false;
+    int channel_bits = 0;
+    XRenderPictFormat *format =
+        render_usable(display, visual, channel_bits) ? XRenderFindVisualFormat(display, visual) : nullptr;
+    refresh = RefreshPresent::open(display, window, depth, format, frames_per_second);
+    return refresh != nullptr;
+}
+
+void X11Window::present_on_beat()
+{
+    RefreshPresent::Back back;
+    if (!refresh->take_back(placement.width, placement.height, back)) {
+        // The server is not refreshing the window: the clock says when.
+        sleep_until(refresh->next().time);
+        show_last_picture();
+        return;
+    }
+    const Placement at{0, 0, placement.width, placement.height};
+    if (route.enlarger == Enlarger::server)
+        server_scale->show(shown, placement, back.picture);
+    else
+        image->show(back.pixmap, gc, shown.pixels, console_width, console_height, shown.pitch, console_format,
+                    route.frames == FrameHome::window_images ? shown.buffer : -1, at.x, at.y, at.width,
+                    at.height);
+    refresh->present(placement.x, placement.y, refresh->next());
+}
+
 void X11Window::repaint()
 {
+    // The last frame on its way to the screen, or on it.
+    if (refresh && refresh->repaint(gc, placement.x, placement.y))
+        return;
     if (route.enlarger == Enlarger::server)
         server_scale->repaint();
     else
@@ -288,6 +324,8 @@ void X11Window::handle_queued_events(bool act_on_close)
             image->note_event(event);
             if (server_scale)
                 server_scale->note_event(event);
+            if (refresh)
+                refresh->note_event(event);
             break;
         }
     }
@@ -338,9 +376,13 @@ void X11Window::present(const Frame &frame)
     if (close_requested)
         end_by_close();
     shown = frame;
-    if (on_screen) {
+    if (on_screen && refresh) {
+        present_on_beat();
+    } else if (on_screen) {
         show_last_picture();
     } else {
+        if (refresh)
+            sleep_until(refresh->next().time);
         // Never shown yet: nothing is sent, which would only slow a window
         // manager that is still busy mapping it. A round trip still paces the
         // run by the server, as a put would, so it does not starve the two of

@@ -13,6 +13,7 @@
 #include "x11/screen_area.h"
 
 class ImagePuts;
+class RefreshPresent;
 class ServerScale;
 
 // How the window stands on the screen.
@@ -50,6 +51,9 @@ public:
     Frame acquire() override;
     void present(const Frame &frame) override;
     bool key(bool may_wait) override;
+    // Where the server has Present, on its refreshes; never over a switched
+    // mode, whose window is put as it always was.
+    bool keep_pace(int frames_per_second) override;
 
 private:
     void create(const char *title, int scale);
@@ -57,6 +61,7 @@ private:
     void set_properties(const char *title);
     void handle_queued_events(bool act_on_close);
     void show_last_picture();
+    void present_on_beat();
     void repaint();
     [[noreturn]] void end_by_close();
     [[noreturn]] void end_as_destroyed();
@@ -76,6 +81,11 @@ private:
     // Where the frames live and who enlarges them (frame_route.h), chosen by
     // open_route(); a resize changes who enlarges.
     Route route;
+    // Frames shown at the screen's refreshes, in a paced run where the
+    // server can (x11/refresh_present.h); null otherwise.
+    std::unique_ptr<RefreshPresent> refresh;
+    Visual *visual = nullptr;
+    int depth = 0;
     // The server's pixmap of the picture, where the route has one.
     std::unique_ptr<ServerScale> server_scale;
     // The frames' home where the route keeps them in plain memory.

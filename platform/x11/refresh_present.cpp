@@ -1,0 +1,278 @@
+#include "x11/refresh_present.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+#include <X11/Xlib-xcb.h>
+#include <X11/extensions/Xpresent.h>
+#include <xcb/present.h>
+
+#include "pacing.h"
+#include "x11/connection.h"
+
+namespace {
+
+// How many frames may wait for their refresh: the one on screen's pixmap,
+// the next one's, and one to draw into meanwhile.
+constexpr int pixmap_count = 3;
+
+// The serials of the NotifyMSC asked: for the refresh now, and for one to come.
+constexpr uint32_t now_serial = 0, refresh_serial = 1;
+
+// The fewest refreshes the period is measured over.
+constexpr int64_t period_span = 8;
+
+// How long after its refresh a frame may still go up before the server is
+// taken for one that stopped refreshing the window.
+constexpr int64_t late_ns = 100000000;
+
+Bool is_present_event(Display *, XEvent *event, XPointer opcode)
+{
+    return event->type == GenericEvent && event->xcookie.extension == *reinterpret_cast<int *>(opcode);
+}
+
+// The server's Present version, asked for 1.2: Xlib's binding asks for 1.0
+// and is told no more.
+bool present_1_2(Display *display)
+{
+    xcb_connection_t *connection = XGetXCBConnection(display);
+    xcb_present_query_version_reply_t *reply =
+        xcb_present_query_version_reply(connection, xcb_present_query_version(connection, 1, 2), nullptr);
+    if (!reply)
+        return false;
+    const bool new_enough = reply->major_version > 1 || (reply->major_version == 1 && reply->minor_version >= 2);
+    free(reply);
+    return new_enough;
+}
+
+} // namespace
+
+struct RefreshPresent::Pixmaps {
+    struct One {
+        Pixmap pixmap = 0;
+        Picture picture = 0;
+        bool busy = false;   // presented, and its IdleNotify not come yet
+        uint32_t serial = 0; // of its last presentation
+        int64_t due = 0;     // the time of that presentation's refresh
+    };
+    One one[pixmap_count];
+    int width = 0, height = 0;
+};
+
+RefreshPresent::RefreshPresent(Display *display, Window window, int depth, XRenderPictFormat *format,
+                               int frames_per_second)
+    : display(display), window(window), depth(depth), format(format), pace(frames_per_second),
+      pixmaps(new Pixmaps)
+{
+}
+
+std::unique_ptr<RefreshPresent> RefreshPresent::open(Display *display, Window window, int depth,
+                                                     XRenderPictFormat *window_format, int frames_per_second)
+{
+    int opcode = 0, event_base = 0, error_base = 0;
+    if (!XPresentQueryExtension(display, &opcode, &event_base, &error_base) || !present_1_2(display))
+        return nullptr;
+    std::unique_ptr<RefreshPresent> present(
+        new RefreshPresent(display, window, depth, window_format, frames_per_second));
+    present->opcode = opcode;
+    XID selection = 0;
+    // Where the server knows the refresh now and the next one's time, the
+    // first frame already goes up on the beat.
+    if (failed_quietly(display, [&] {
+            selection = XPresentSelectInput(display, window, PresentCompleteNotifyMask | PresentIdleNotifyMask);
+            XPresentNotifyMSC(display, window, now_serial, 0, 0, 0);
+        }))
+        return nullptr;
+    present->selection = selection;
+    // The refresh now, answered at once; then two to come, whose times tell
+    // the period. A server's times may be a little off each refresh (Xvfb's
+    // by half a millisecond): over a span of several, that is a small part
+    // of the period.
+    present->take_present_events();
+    const uint64_t now = static_cast<uint64_t>(present->clock.msc);
+    XPresentNotifyMSC(display, window, refresh_serial, now + 1, 0, 0);
+    XPresentNotifyMSC(display, window, refresh_serial, now + 1 + period_span, 0, 0);
+    XFlush(display);
+    return present;
+}
+
+RefreshPresent::~RefreshPresent()
+{
+    // The last frame goes up before the window goes: a run that ends by
+    // itself (the "key" option) shows it, as a run without Present does.
+    if (beat && serial != shown_serial) {
+        const uint32_t last = serial;
+        wait_until([this, last] { return shown_serial == last; }, previous_due);
+    }
+    for (Pixmaps::One &one : pixmaps->one) {
+        if (one.picture)
+            XRenderFreePicture(display, one.picture);
+        if (one.pixmap)
+            XFreePixmap(display, one.pixmap);
+    }
+    if (selection)
+        XPresentFreeInput(display, window, selection);
+}
+
+void RefreshPresent::completed(uint64_t msc, uint64_t ust, uint32_t frame_serial, bool frame)
+{
+    if (frame && frame_serial - shown_serial < 0x80000000u)
+        shown_serial = frame_serial;
+    if (ust == 0)
+        return;
+    const int64_t time = static_cast<int64_t>(ust) * 1000;
+    const int64_t count = static_cast<int64_t>(msc);
+    // An answer for the refresh now may carry the time of asking, not the
+    // refresh's: it counts, but is no measure of the period.
+    if (!frame && frame_serial == now_serial) {
+        if (count >= clock.msc) {
+            clock.msc = count;
+            clock.time = time;
+        }
+        return;
+    }
+    if (first_msc < 0 || count < first_msc) {
+        first_msc = count;
+        first_time = time;
+    } else if (count >= first_msc + period_span) {
+        clock.period = (time - first_time) / (count - first_msc);
+    }
+    if (count >= clock.msc) {
+        clock.msc = count;
+        clock.time = time;
+    }
+    beat = true;
+    probing = false;
+}
+
+bool RefreshPresent::note_event(XEvent &event)
+{
+    if (event.type != GenericEvent || event.xcookie.extension != opcode)
+        return false;
+    if (!XGetEventData(display, &event.xcookie))
+        return true;
+    if (event.xcookie.evtype == PresentCompleteNotify) {
+        const auto *done = static_cast<XPresentCompleteNotifyEvent *>(event.xcookie.data);
+        completed(done->msc, done->ust, done->serial_number, done->kind == PresentCompleteKindPixmap);
+    } else if (event.xcookie.evtype == PresentIdleNotify) {
+        const auto *idle = static_cast<XPresentIdleNotifyEvent *>(event.xcookie.data);
+        for (Pixmaps::One &one : pixmaps->one)
+            if (one.pixmap == idle->pixmap && one.serial == idle->serial_number)
+                one.busy = false;
+    }
+    XFreeEventData(display, &event.xcookie);
+    return true;
+}
+
+void RefreshPresent::take_present_events()
+{
+    XEvent event;
+    while (XCheckIfEvent(display, &event, is_present_event, reinterpret_cast<XPointer>(&opcode)))
+        note_event(event);
+}
+
+void RefreshPresent::probe()
+{
+    if (probing)
+        return;
+    // Answered at the next refresh, if there is one.
+    XPresentNotifyMSC(display, window, refresh_serial, 0, 1, 0);
+    XFlush(display);
+    probing = true;
+}
+
+bool RefreshPresent::wait_until(const std::function<bool()> &done, int64_t due)
+{
+    const int64_t deadline = due + std::max(late_ns, 4 * clock.period);
+    for (;;) {
+        take_present_events();
+        if (done())
+            return true;
+        const int64_t left = deadline - monotonic_now();
+        if (left <= 0) {
+            // Nothing went up well after it should have: the clock keeps
+            // time until a refresh is heard of again.
+            beat = false;
+            probe();
+            return false;
+        }
+        events_arrived(display, static_cast<int>(left / 1000000) + 1);
+    }
+}
+
+bool RefreshPresent::take_back(int width, int height, Back &back)
+{
+    take_present_events();
+    if (!beat) {
+        probe();
+        return false;
+    }
+    // The first frame waits for the period (a few refreshes after the window
+    // opened), so the run is on the beat from the start.
+    if (clock.period <= 0 &&
+        !wait_until([this] { return clock.period > 0; }, monotonic_now() + period_span * 50000000))
+        return false;
+    Pixmaps &p = *pixmaps;
+    if (p.width != width || p.height != height) {
+        // The server keeps a pixmap that is still to be shown until it is.
+        for (Pixmaps::One &one : p.one) {
+            if (one.picture)
+                XRenderFreePicture(display, one.picture);
+            if (one.pixmap)
+                XFreePixmap(display, one.pixmap);
+            one = Pixmaps::One();
+        }
+        last_shown = -1;
+        p.width = width;
+        p.height = height;
+    }
+    // The pixmap presented longest ago is the first to be let go of.
+    Pixmaps::One *oldest = &p.one[0];
+    for (Pixmaps::One &one : p.one)
+        if (!one.busy || (oldest->busy && one.serial - oldest->serial > 0x80000000u))
+            oldest = &one;
+    if (oldest->busy && !wait_until([oldest] { return !oldest->busy; }, oldest->due))
+        return false;
+    if (!oldest->pixmap) {
+        oldest->pixmap = XCreatePixmap(display, window, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height), static_cast<unsigned>(depth));
+        if (format)
+            oldest->picture = XRenderCreatePicture(display, oldest->pixmap, format, 0, nullptr);
+    }
+    taken = static_cast<int>(oldest - p.one);
+    back = Back{oldest->pixmap, oldest->picture};
+    return true;
+}
+
+RefreshTarget RefreshPresent::next() { return pace.next(monotonic_now(), clock); }
+
+void RefreshPresent::present(int x, int y, const RefreshTarget &target)
+{
+    Pixmaps::One &one = pixmaps->one[taken];
+    taken = -1;
+    serial++;
+    XPresentPixmap(display, window, one.pixmap, serial, None, None, x, y, None, None, None, 0,
+                   static_cast<uint64_t>(target.msc), 0, 0, nullptr, 0);
+    XFlush(display);
+    one.busy = true;
+    one.serial = serial;
+    one.due = target.time;
+    last_shown = static_cast<int>(&one - pixmaps->one);
+    // The frame before this one on screen first: the program then runs one
+    // frame ahead of the screen, time enough to make the next, and a pause
+    // of its own starts as this frame goes up, not frames before.
+    const uint32_t before = serial - 1;
+    wait_until([this, before] { return shown_serial - before < 0x80000000u; }, previous_due);
+    previous_due = target.time;
+}
+
+bool RefreshPresent::repaint(GC gc, int x, int y)
+{
+    if (last_shown < 0 || !pixmaps->one[last_shown].pixmap)
+        return false;
+    XCopyArea(display, pixmaps->one[last_shown].pixmap, window, gc, 0, 0, static_cast<unsigned>(pixmaps->width),
+              static_cast<unsigned>(pixmaps->height), x, y);
+    XFlush(display);
+    return true;
+}
