@@ -11,6 +11,7 @@
 //       [--compositor-version N] [--close-on-commit N] [--no-decorations]
 //       [--answer silence|garbage|globals-only]
 //       [--fullscreen] [--second-output WxH@SCALE] [--two-seats]
+//       [--refresh HZ [--refresh-stops FROM_S:FOR_S]]
 // --socket: the socket's name in XDG_RUNTIME_DIR;
 // --record: every commit with a buffer adds a line to DIR/commits.txt,
 //   "buffer WxH FORMAT scale S destination WxH|none", and when the client
@@ -50,22 +51,44 @@
 // --two-seats: two wl_seats, each with a keyboard; the focus of both comes
 //   with the window's first buffer, and each SIGUSR1 presses and releases
 //   space on the second seat's keyboard only, and prints "key pressed".
+// --refresh: the output refreshes HZ times a second (up to three decimals,
+//   as 59.94) on the monotonic clock, on a grid set at start that never
+//   drifts, and wl_output.mode says so. Like a compositor that copies shm
+//   buffers, each refresh shows the latest buffer committed since the one
+//   before and releases it; a buffer superseded before any refresh showed
+//   it is released there too. The frame callbacks of every commit so far
+//   are done there, not at the commit. wp_presentation is offered: a
+//   commit's feedback is presented at the refresh that showed it, or
+//   discarded if a later buffer came first. Each refresh adds a line
+//   "REFRESH ID" to DIR/refreshes.txt, ID the number of the commit with a
+//   buffer on screen (counted as commits.txt's lines; 0 before any), and
+//   "missed N refreshes" is printed at the end where the compositor woke
+//   too late for some;
+// --refresh-stops: from FROM_S seconds after the first buffer, for FOR_S
+//   seconds, the output does not refresh at all, as when a compositor
+//   hides the window: no callbacks, no feedback, no releases; then it
+//   refreshes again on the same grid.
 // Like a real compositor it refuses a buffer before the first configure is
 // acknowledged and a buffer whose size is not a multiple of its scale.
-// Every commit's buffer is released at once (unless --keep-buffers) and its
-// frame callbacks done, so the client never waits on it.
+// Without --refresh, every commit's buffer is released at once (unless
+// --keep-buffers) and its frame callbacks done, so the client never waits
+// on it.
 #include <fcntl.h>
 #include <linux/input-event-codes.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -73,6 +96,7 @@
 #include <wayland-server.h>
 
 #include "fractional-scale-v1-server.h"
+#include "presentation-time-server.h"
 #include "viewporter-server.h"
 #include "xdg-decoration-unstable-v1-server.h"
 #include "xdg-shell-server.h"
@@ -101,6 +125,9 @@ struct Settings {
     bool fullscreen = false;
     int second_width = 0, second_height = 0, second_scale = 1; // no second output where 0
     bool two_seats = false;
+    long refresh_mhz = 0;      // no refresh of its own where 0
+    int64_t stop_from_ns = -1; // from the first buffer; no stop where negative
+    int64_t stop_for_ns = 0;
 };
 
 // The user data of the second output's and the second seat's resources
@@ -126,6 +153,26 @@ struct AttachedBuffer {
     wl_resource *buffer = nullptr;
 };
 
+// With --refresh, a commit no refresh has taken yet: its buffer (none where
+// it attached no new one), and who waits to hear of it.
+struct Update {
+    AttachedBuffer buffer;
+    long id = 0; // its number among the commits with a buffer, 0 for none
+    std::vector<wl_resource *> callbacks, feedbacks;
+};
+
+// With --refresh: the commits with a buffer counted, the one on screen, the
+// grid of refreshes and the refreshes missed on it.
+long buffer_commits = 0;
+long shown = 0;
+FILE *refresh_log = nullptr;
+int64_t grid_start_ns = 0, first_buffer_ns = -1;
+int64_t next_tick = 0;
+long missed = 0;
+// Set once the client is being torn down: its objects may be gone already,
+// and nobody is left to tell.
+bool leaving = false;
+
 struct Surface {
     wl_resource *resource = nullptr;
     bool attached = false;
@@ -134,15 +181,26 @@ struct Surface {
     int pending_destination_width = -1, pending_destination_height = -1;
     int destination_width = -1, destination_height = -1;
     std::vector<wl_resource *> pending_callbacks;
+    std::vector<wl_resource *> pending_feedbacks;
+    std::list<Update> updates;            // committed, not yet refreshed: in the order committed
     wl_resource *shell_surface = nullptr; // its xdg_surface
     wl_resource *toplevel = nullptr;
     wl_resource *fractional = nullptr; // its wp_fractional_scale_v1
     bool configure_sent = false, acked = false, entered = false;
 };
 
+std::vector<Surface *> surfaces;
+
 Surface &surface_of(wl_resource *resource)
 {
     return *static_cast<Surface *>(wl_resource_get_user_data(resource));
+}
+
+int64_t now_ns()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * int64_t{1000000000} + now.tv_nsec;
 }
 
 // Requests this compositor has nothing to do for.
@@ -160,13 +218,22 @@ void forget_buffer(wl_listener *listener, void *)
     pending->buffer = nullptr;
 }
 
-void detach(Surface &surface)
+void hold(AttachedBuffer &held, wl_resource *buffer)
 {
-    if (surface.pending.buffer) {
-        wl_list_remove(&surface.pending.gone.link);
-        surface.pending.buffer = nullptr;
+    held.buffer = buffer;
+    held.gone.notify = forget_buffer;
+    wl_resource_add_destroy_listener(buffer, &held.gone);
+}
+
+void let_go(AttachedBuffer &held)
+{
+    if (held.buffer) {
+        wl_list_remove(&held.gone.link);
+        held.buffer = nullptr;
     }
 }
+
+void detach(Surface &surface) { let_go(surface.pending); }
 
 // --- Recording.
 
@@ -184,11 +251,11 @@ void write_last_png()
         std::fprintf(stderr, "fake_compositor: %s: %s\n", path.c_str(), image.message);
 }
 
-void record(const Surface &surface, wl_shm_buffer *buffer)
+// The picture shown, kept for last.png.
+void keep_pixels(wl_shm_buffer *buffer)
 {
     const int width = wl_shm_buffer_get_width(buffer), height = wl_shm_buffer_get_height(buffer);
     const int stride = wl_shm_buffer_get_stride(buffer);
-    const uint32_t format = wl_shm_buffer_get_format(buffer);
     last_width = width;
     last_height = height;
     last_pixels.resize(static_cast<size_t>(width) * height * 4);
@@ -198,7 +265,12 @@ void record(const Surface &surface, wl_shm_buffer *buffer)
         std::memcpy(&last_pixels[static_cast<size_t>(y) * width * 4], data + static_cast<size_t>(y) * stride,
                     static_cast<size_t>(width) * 4);
     wl_shm_buffer_end_access(buffer);
+}
 
+void record(const Surface &surface, wl_shm_buffer *buffer)
+{
+    const int width = wl_shm_buffer_get_width(buffer), height = wl_shm_buffer_get_height(buffer);
+    const uint32_t format = wl_shm_buffer_get_format(buffer);
     std::string destination = "none";
     if (surface.destination_width > 0)
         destination =
@@ -232,11 +304,8 @@ void surface_attach(wl_client *, wl_resource *resource, wl_resource *buffer, int
     Surface &surface = surface_of(resource);
     detach(surface);
     surface.attached = true;
-    if (buffer) {
-        surface.pending.buffer = buffer;
-        surface.pending.gone.notify = forget_buffer;
-        wl_resource_add_destroy_listener(buffer, &surface.pending.gone);
-    }
+    if (buffer)
+        hold(surface.pending, buffer);
 }
 
 void surface_frame(wl_client *client, wl_resource *resource, uint32_t id)
@@ -256,34 +325,48 @@ void surface_set_buffer_scale(wl_client *, wl_resource *resource, int32_t scale)
     surface_of(resource).pending_scale = scale;
 }
 
+// Whether `output` is the client's object for the output the window is on:
+// the second, where there is one.
+bool window_output(wl_resource *output, wl_resource *of)
+{
+    return wl_resource_get_client(output) == wl_resource_get_client(of) &&
+           (!settings.second_width || wl_resource_get_user_data(output) == &second_tag);
+}
+
 // A buffer the window shows: its size a multiple of the scale, its memory
-// ours to read, and given back at once.
-void take_buffer(Surface &surface, wl_resource *resource)
+// ours to read, and without --refresh given back at once. False where it
+// is refused.
+bool take_buffer(Surface &surface, wl_resource *resource)
 {
     wl_shm_buffer *buffer = wl_shm_buffer_get(resource);
     if (!buffer) {
         wl_resource_post_error(surface.resource, WL_SURFACE_ERROR_INVALID_SIZE, "only wl_shm buffers are shown");
-        return;
+        return false;
     }
     if (!surface.acked) {
         wl_resource_post_error(surface.shell_surface ? surface.shell_surface : surface.resource,
                                XDG_SURFACE_ERROR_UNCONFIGURED_BUFFER,
                                "a buffer before the first configure was acknowledged");
-        return;
+        return false;
     }
     if (wl_shm_buffer_get_width(buffer) % surface.scale || wl_shm_buffer_get_height(buffer) % surface.scale) {
         wl_resource_post_error(surface.resource, WL_SURFACE_ERROR_INVALID_SIZE,
                                "buffer size %dx%d is not a multiple of scale %d", wl_shm_buffer_get_width(buffer),
                                wl_shm_buffer_get_height(buffer), surface.scale);
-        return;
+        return false;
     }
+    buffer_commits++;
+    if (first_buffer_ns < 0)
+        first_buffer_ns = now_ns();
     record(surface, buffer);
-    if (!settings.keep_buffers)
-        wl_buffer_send_release(resource);
+    if (!settings.refresh_mhz) {
+        keep_pixels(buffer);
+        if (!settings.keep_buffers)
+            wl_buffer_send_release(resource);
+    }
     if (!surface.entered) {
         for (wl_resource *output : outputs)
-            if (wl_resource_get_client(output) == wl_resource_get_client(surface.resource) &&
-                (!settings.second_width || wl_resource_get_user_data(output) == &second_tag))
+            if (window_output(output, surface.resource))
                 wl_surface_send_enter(surface.resource, output);
         surface.entered = true;
         if (surface.fractional && settings.late_scale)
@@ -292,6 +375,21 @@ void take_buffer(Surface &surface, wl_resource *resource)
         if (surface.toplevel)
             give_focus(surface.resource);
     }
+    return true;
+}
+
+// With --refresh, what a commit brought waits for the next refresh.
+void queue_update(Surface &surface, wl_resource *buffer)
+{
+    if (!buffer && surface.pending_callbacks.empty() && surface.pending_feedbacks.empty())
+        return;
+    Update &update = surface.updates.emplace_back();
+    if (buffer) {
+        update.id = buffer_commits;
+        hold(update.buffer, buffer);
+    }
+    update.callbacks.swap(surface.pending_callbacks);
+    update.feedbacks.swap(surface.pending_feedbacks);
 }
 
 void surface_commit(wl_client *, wl_resource *resource)
@@ -316,18 +414,23 @@ void surface_commit(wl_client *, wl_resource *resource)
     surface.scale = surface.pending_scale;
     surface.destination_width = surface.pending_destination_width;
     surface.destination_height = surface.pending_destination_height;
+    wl_resource *taken = nullptr;
     if (surface.attached) {
         surface.attached = false;
         wl_resource *buffer = surface.pending.buffer;
         detach(surface);
-        if (buffer)
-            take_buffer(surface, buffer);
+        if (buffer && take_buffer(surface, buffer))
+            taken = buffer;
     }
-    for (wl_resource *callback : surface.pending_callbacks) {
-        wl_callback_send_done(callback, 0);
-        wl_resource_destroy(callback);
+    if (settings.refresh_mhz) {
+        queue_update(surface, taken);
+    } else {
+        for (wl_resource *callback : surface.pending_callbacks) {
+            wl_callback_send_done(callback, 0);
+            wl_resource_destroy(callback);
+        }
+        surface.pending_callbacks.clear();
     }
-    surface.pending_callbacks.clear();
     if (surface.toplevel && !surface.configure_sent && !settings.no_configure)
         send_configure(surface);
 }
@@ -346,12 +449,35 @@ const struct wl_surface_interface surface_implementation = {
     ignore, // offset
 };
 
+// A surface destroyed takes what it had committed with it: the buffers go
+// back, the frame callbacks go without done, and the feedback is discarded.
 void surface_gone(wl_resource *resource)
 {
     if (focus == resource)
         focus = nullptr;
     Surface *surface = &surface_of(resource);
+    for (auto it = surfaces.begin(); it != surfaces.end(); ++it)
+        if (*it == surface) {
+            surfaces.erase(it);
+            break;
+        }
     detach(*surface);
+    for (Update &update : surface->updates) {
+        if (update.buffer.buffer && !leaving && !settings.keep_buffers)
+            wl_buffer_send_release(update.buffer.buffer);
+        let_go(update.buffer);
+        if (leaving)
+            continue;
+        for (wl_resource *callback : update.callbacks)
+            wl_resource_destroy(callback);
+        surface->pending_feedbacks.insert(surface->pending_feedbacks.end(), update.feedbacks.begin(),
+                                          update.feedbacks.end());
+    }
+    if (!leaving)
+        for (wl_resource *feedback : surface->pending_feedbacks) {
+            wp_presentation_feedback_send_discarded(feedback);
+            wl_resource_destroy(feedback);
+        }
     delete surface;
 }
 
@@ -360,6 +486,7 @@ const struct wl_region_interface region_implementation = {destroy, ignore, ignor
 void create_surface(wl_client *client, wl_resource *resource, uint32_t id)
 {
     auto *surface = new Surface;
+    surfaces.push_back(surface);
     surface->resource = wl_resource_create(client, &wl_surface_interface, wl_resource_get_version(resource), id);
     wl_resource_set_implementation(surface->resource, &surface_implementation, surface, surface_gone);
 }
@@ -401,11 +528,151 @@ void bind_output(wl_client *client, void *data, uint32_t version, uint32_t id)
                             "fake", "fake", WL_OUTPUT_TRANSFORM_NORMAL);
     wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED,
                         second ? settings.second_width : settings.output_width,
-                        second ? settings.second_height : settings.output_height, 60000);
+                        second ? settings.second_height : settings.output_height,
+                        settings.refresh_mhz ? static_cast<int32_t>(settings.refresh_mhz) : 60000);
     if (version >= WL_OUTPUT_SCALE_SINCE_VERSION)
         wl_output_send_scale(resource, second ? settings.second_scale : settings.output_scale);
     if (version >= WL_OUTPUT_DONE_SINCE_VERSION)
         wl_output_send_done(resource);
+}
+
+// --- --refresh: the output's refreshes, and wp_presentation.
+
+// Tick `tick` of the grid, in whole nanoseconds from the start; split so that
+// no product passes 64 bits for any rate up to 1000 Hz.
+int64_t tick_ns(int64_t tick)
+{
+    const int64_t mhz = settings.refresh_mhz, second_mhz = int64_t{1000000000000};
+    return grid_start_ns + tick / mhz * second_mhz + tick % mhz * second_mhz / mhz;
+}
+
+bool stopped(int64_t time_ns)
+{
+    if (settings.stop_from_ns < 0 || first_buffer_ns < 0)
+        return false;
+    const int64_t from = first_buffer_ns + settings.stop_from_ns;
+    return time_ns >= from && time_ns < from + settings.stop_for_ns;
+}
+
+void present(wl_resource *feedback, int64_t tick, int64_t time_ns)
+{
+    for (wl_resource *output : outputs)
+        if (window_output(output, feedback))
+            wp_presentation_feedback_send_sync_output(feedback, output);
+    const auto seconds = static_cast<uint64_t>(time_ns / 1000000000);
+    const auto sequence = static_cast<uint64_t>(tick);
+    const auto period =
+        static_cast<uint32_t>((int64_t{1000000000000} + settings.refresh_mhz / 2) / settings.refresh_mhz);
+    wp_presentation_feedback_send_presented(
+        feedback, static_cast<uint32_t>(seconds >> 32), static_cast<uint32_t>(seconds),
+        static_cast<uint32_t>(time_ns % 1000000000), period, static_cast<uint32_t>(sequence >> 32),
+        static_cast<uint32_t>(sequence),
+        WP_PRESENTATION_FEEDBACK_KIND_VSYNC | WP_PRESENTATION_FEEDBACK_KIND_HW_CLOCK |
+            WP_PRESENTATION_FEEDBACK_KIND_HW_COMPLETION);
+    wl_resource_destroy(feedback);
+}
+
+// A refresh: the latest buffer committed since the last one is copied onto
+// the screen, and goes back at once, for the picture is ours now. A buffer
+// a later one replaced before this refresh goes back too; it and every
+// commit before that later one were never seen, and their feedback says so.
+void refresh(int64_t tick, int64_t time_ns)
+{
+    const auto ms = static_cast<uint32_t>(time_ns / 1000000);
+    for (Surface *surface : surfaces) {
+        std::list<Update> &updates = surface->updates;
+        auto latest = updates.end();
+        for (auto it = updates.begin(); it != updates.end(); ++it)
+            if (it->id)
+                latest = it;
+        if (latest != updates.end()) {
+            shown = latest->id;
+            if (wl_shm_buffer *buffer =
+                    latest->buffer.buffer ? wl_shm_buffer_get(latest->buffer.buffer) : nullptr)
+                keep_pixels(buffer);
+        }
+        bool superseded = latest != updates.end();
+        std::vector<wl_resource *> released; // a buffer committed twice goes back once
+        for (auto it = updates.begin(); it != updates.end(); ++it) {
+            if (it == latest)
+                superseded = false;
+            if (wl_resource *buffer = it->buffer.buffer) {
+                let_go(it->buffer);
+                bool again = false;
+                for (wl_resource *other : released)
+                    again = again || other == buffer;
+                if (!again && !settings.keep_buffers)
+                    wl_buffer_send_release(buffer);
+                released.push_back(buffer);
+            }
+            for (wl_resource *feedback : it->feedbacks)
+                if (superseded) {
+                    wp_presentation_feedback_send_discarded(feedback);
+                    wl_resource_destroy(feedback);
+                } else {
+                    present(feedback, tick, time_ns);
+                }
+            for (wl_resource *callback : it->callbacks) {
+                wl_callback_send_done(callback, ms);
+                wl_resource_destroy(callback);
+            }
+        }
+        updates.clear();
+    }
+    std::fprintf(refresh_log, "REFRESH %ld\n", shown);
+    std::fflush(refresh_log);
+}
+
+void arm(int fd, int64_t time_ns)
+{
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(time_ns / 1000000000);
+    when.it_value.tv_nsec = static_cast<long>(time_ns % 1000000000);
+    if (timerfd_settime(fd, TFD_TIMER_ABSTIME, &when, nullptr) != 0) {
+        std::perror("fake_compositor: timerfd_settime");
+        std::exit(1);
+    }
+}
+
+// The timer is re-armed at the next tick's absolute time, so a late wake
+// delays one refresh and moves none after it; where it woke past a whole
+// tick, the latest one due is the refresh, and the ones before are missed.
+int on_tick(int fd, uint32_t, void *)
+{
+    uint64_t expirations;
+    if (read(fd, &expirations, sizeof expirations) < 0 && errno != EAGAIN) {
+        std::perror("fake_compositor: the refresh timer");
+        std::exit(1);
+    }
+    const int64_t now = now_ns();
+    int64_t tick = next_tick;
+    if (now < tick_ns(tick))
+        return 0;
+    for (; tick_ns(tick + 1) <= now; tick++)
+        if (!stopped(tick_ns(tick)))
+            missed++;
+    if (!stopped(tick_ns(tick)))
+        refresh(tick, tick_ns(tick));
+    next_tick = tick + 1;
+    arm(fd, tick_ns(next_tick));
+    return 0;
+}
+
+void presentation_feedback(wl_client *client, wl_resource *resource, wl_resource *surface, uint32_t id)
+{
+    wl_resource *feedback =
+        wl_resource_create(client, &wp_presentation_feedback_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(feedback, nullptr, nullptr, nullptr);
+    surface_of(surface).pending_feedbacks.push_back(feedback);
+}
+
+const struct wp_presentation_interface presentation_implementation = {destroy, presentation_feedback};
+
+void bind_presentation(wl_client *client, void *, uint32_t version, uint32_t id)
+{
+    wl_resource *resource = wl_resource_create(client, &wp_presentation_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &presentation_implementation, nullptr, nullptr);
+    wp_presentation_send_clock_id(resource, CLOCK_MONOTONIC);
 }
 
 // --- xdg-shell: one toplevel role.
@@ -639,6 +906,7 @@ void bind_seat(wl_client *client, void *data, uint32_t version, uint32_t id)
 
 void client_gone(wl_listener *listener, void *)
 {
+    leaving = true;
     wl_list_remove(&listener->link);
     delete listener;
     wl_display_terminate(display);
@@ -662,6 +930,46 @@ bool parse_size(const char *text, int &width, int &height)
     return std::sscanf(text, "%dx%d", &width, &height) == 2 && width >= 0 && height >= 0;
 }
 
+// A rate in hertz with at most three decimals, as millihertz: exact, so the
+// grid is the rate asked for and not its nearest double.
+bool parse_millihertz(const char *text, long &mhz)
+{
+    long whole = 0, fraction = 0;
+    int digits = 0;
+    const char *at = text;
+    if (*at < '0' || *at > '9')
+        return false;
+    for (; *at >= '0' && *at <= '9'; at++)
+        if ((whole = whole * 10 + (*at - '0')) > 1000)
+            return false;
+    if (*at == '.') {
+        for (at++; *at >= '0' && *at <= '9'; at++)
+            if (++digits > 3)
+                return false;
+            else
+                fraction = fraction * 10 + (*at - '0');
+        if (!digits)
+            return false;
+    }
+    for (; digits < 3; digits++)
+        fraction *= 10;
+    mhz = whole * 1000 + fraction;
+    return !*at && mhz > 0 && mhz <= 1000000;
+}
+
+// FROM_S:FOR_S, in seconds, as nanoseconds.
+bool parse_stops(const char *text, int64_t &from_ns, int64_t &for_ns)
+{
+    double from, length;
+    char end;
+    if (std::sscanf(text, "%lf:%lf%c", &from, &length, &end) != 2 || !(from >= 0) || !(length > 0) ||
+        from > 1e6 || length > 1e6)
+        return false;
+    from_ns = std::llround(from * 1e9);
+    for_ns = std::llround(length * 1e9);
+    return true;
+}
+
 [[noreturn]] void usage()
 {
     std::fprintf(stderr,
@@ -669,7 +977,8 @@ bool parse_size(const char *text, int &width, int &height)
                  "[--late-scale] [--bounds WxH] [--size WxH] [--error-on-commit N] [--vanish-on-commit N] "
                  "[--keep-buffers] [--held-key] [--no-configure] [--error-text TEXT] [--display-error CODE] "
                  "[--compositor-version N] [--close-on-commit N] [--no-decorations] [--answer "
-                 "silence|garbage|globals-only] [--fullscreen] [--second-output WxH@SCALE] [--two-seats]\n");
+                 "silence|garbage|globals-only] [--fullscreen] [--second-output WxH@SCALE] [--two-seats] "
+                 "[--refresh HZ [--refresh-stops FROM_S:FOR_S]]\n");
     std::exit(2);
 }
 
@@ -738,6 +1047,10 @@ void parse(int argc, char **argv)
             good = (settings.display_error = std::atoi(value)) >= 0;
         else if (!std::strcmp(name, "--compositor-version"))
             good = (settings.compositor_version = std::atoi(value)) > 0;
+        else if (!std::strcmp(name, "--refresh"))
+            good = parse_millihertz(value, settings.refresh_mhz);
+        else if (!std::strcmp(name, "--refresh-stops"))
+            good = parse_stops(value, settings.stop_from_ns, settings.stop_for_ns);
         else if (!std::strcmp(name, "--answer")) {
             settings.answer = value;
             good =
@@ -747,7 +1060,7 @@ void parse(int argc, char **argv)
         if (!good)
             usage();
     }
-    if (!settings.socket || settings.record.empty())
+    if (!settings.socket || settings.record.empty() || (settings.stop_from_ns >= 0 && !settings.refresh_mhz))
         usage();
 }
 
@@ -861,6 +1174,8 @@ int main(int argc, char **argv)
         wl_global_create(display, &wp_fractional_scale_manager_v1_interface, 1, nullptr, bind_fractional_manager);
     if (settings.second_width)
         wl_global_create(display, &wl_output_interface, 2, &second_tag, bind_output);
+    if (settings.refresh_mhz)
+        wl_global_create(display, &wp_presentation_interface, 1, nullptr, bind_presentation);
     if (settings.held_key || settings.two_seats)
         wl_global_create(display, &wl_seat_interface, 5, nullptr, bind_seat);
     if (settings.two_seats)
@@ -874,8 +1189,29 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "fake_compositor: cannot listen on %s\n", settings.socket);
         return 1;
     }
+    int timer = -1;
+    wl_event_source *ticks = nullptr;
+    if (settings.refresh_mhz) {
+        std::string refresh_path = settings.record + "/refreshes.txt";
+        refresh_log = std::fopen(refresh_path.c_str(), "w");
+        timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+        if (!refresh_log || timer < 0) {
+            std::perror(refresh_log ? "fake_compositor: timerfd_create" : refresh_path.c_str());
+            return 1;
+        }
+        ticks = wl_event_loop_add_fd(loop, timer, WL_EVENT_READABLE, on_tick, nullptr);
+        grid_start_ns = now_ns();
+        arm(timer, tick_ns(next_tick));
+    }
     wl_display_run(display);
     write_last_png();
+    if (missed)
+        std::printf("missed %ld refreshes\n", missed);
+    if (ticks) {
+        wl_event_source_remove(ticks);
+        close(timer);
+        std::fclose(refresh_log);
+    }
     wl_event_source_remove(press);
     wl_event_source_remove(term);
     wl_display_destroy_clients(display);

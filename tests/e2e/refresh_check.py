@@ -2,6 +2,7 @@
 """Whether a run's frames reached the screen at the refreshes they should.
 
     refresh_check.py present OUT --frames N --pauses P --per R [--window ID]
+    refresh_check.py refreshes FILE --frames N --allowed R [--pauses P] [--first ID]
 
 OUT is what present_watch wrote. The frames are the window's pixmap
 completions in serial order (the one window that has any, or the one ID
@@ -11,6 +12,16 @@ none was skipped, and every frame but the last is held for R refreshes,
 except at most P held longer (the run's own pauses). R may be a set, "2,3",
 where a frame may be held for any of them; a pause is then a hold longer
 than the largest.
+
+FILE is the refreshes.txt fake_compositor --refresh wrote: a line a refresh,
+"REFRESH ID", ID the commit with a buffer on screen then (0 before any).
+Frame 1 is commit ID --first (1), frame K the one K - 1 after it; the
+commits before it (the demo's black window before its first frame) are
+no frames. A frame a later one replaced before any refresh showed it was
+never shown, and fails.
+--allowed is --per's set by another name: the refreshes a frame was shown
+for. The line, pass or fail, ends with how many frames were shown for how
+many refreshes (the last frame, up for the final wait, not counted).
 
 Prints a one-line summary and exits 0, or prints the first frame that is
 wrong and what was seen of it and exits 1; 2 for a wrong command line or an
@@ -73,6 +84,41 @@ def read_present(path, args):
     return frames
 
 
+def read_refreshes(path, args):
+    """fake_compositor's refreshes.txt: REFRESH ID, one line a refresh."""
+    frames = []
+    with open(path, encoding="ascii", errors="replace") as lines:
+        for number, line in enumerate(lines, 1):
+            try:
+                word, shown = line.split()
+                shown = int(shown)
+                if word != "REFRESH" or shown < 0:
+                    raise ValueError(line)
+            except ValueError:
+                raise Failure(f"{path}:{number}: not a refresh line: {line.strip()!r}") from None
+            shown = max(shown - args.first + 1, 0)
+            if shown < len(frames):
+                raise Failure(f"{path}:{number}: frame {shown} back on screen after frame {len(frames)}")
+            # The frames replaced unseen take the refresh of the one that
+            # replaced them: each was shown for none, a hold no set allows,
+            # and checked after the hold of the frame before, which may be
+            # wrong first.
+            for _ in range(len(frames) + 1, shown):
+                frames.append(Frame(f"never shown: frame {shown} replaced it before refresh {number}", number,
+                                    None))
+            if shown > len(frames):
+                frames.append(Frame(f"refresh {number}", number, None))
+    if not frames:
+        raise Failure(f"no frame shown in {path}")
+    return frames
+
+
+def histogram(frames):
+    """How many frames were shown for how many refreshes, the last frame left out."""
+    counts = collections.Counter(b.refresh - a.refresh for a, b in zip(frames, frames[1:]))
+    return "refreshes:frames " + " ".join(f"{held}:{counts[held]}" for held in sorted(counts))
+
+
 def check(frames, count, pauses, allowed):
     """The summary line, or Failure naming the first frame held wrong."""
     held = []  # the refreshes of each hold longer than allowed: the pauses
@@ -123,6 +169,16 @@ def refreshes(text):
     return values
 
 
+def first_commit(text):
+    try:
+        first = int(text)
+    except ValueError:
+        first = 0
+    if first < 1:
+        raise argparse.ArgumentTypeError(f"not a commit: {text!r}")
+    return first
+
+
 def main():
     common = argparse.ArgumentParser(add_help=False)
     common.add_argument("--frames", type=int, required=True, help="frames the run shows")
@@ -134,11 +190,26 @@ def main():
     present.add_argument("out")
     present.add_argument("--window", help="the window, where several presented")
     present.set_defaults(read=read_present)
+    counted = inputs.add_parser("refreshes", help="fake_compositor's refreshes.txt")
+    counted.add_argument("out", metavar="FILE")
+    counted.add_argument("--frames", type=int, required=True, help="frames the run shows")
+    counted.add_argument("--allowed", dest="per", type=refreshes, required=True,
+                         help="refreshes a frame is shown for: R or R,R...")
+    counted.add_argument("--pauses", type=int, default=0, help="frames shown longer than allowed, at most")
+    counted.add_argument("--first", type=first_commit, default=1, help="the commit that is frame 1")
+    counted.set_defaults(read=read_refreshes, tell=histogram)
     args = parser.parse_args()
 
+    tell = getattr(args, "tell", None)
     try:
         frames = args.read(args.out, args)
-        print(check(frames, args.frames, args.pauses, args.per))
+        try:
+            line = check(frames, args.frames, args.pauses, args.per)
+        except Failure as failure:
+            if not tell:
+                raise
+            raise Failure(f"{failure}; {tell(frames)}") from None
+        print(f"{line}; {tell(frames)}" if tell else line)
     except OSError as error:
         print(f"refresh_check: {error}", file=sys.stderr)
         return 2
