@@ -19,6 +19,7 @@
 #include "platform/error.h"
 #include "printable.h"
 #include "run_end.h"
+#include "presentation-time-client.h"
 #include "viewporter-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-output-unstable-v1-client.h"
@@ -83,12 +84,13 @@ void on_geometry(void *, wl_output *, int32_t, int32_t, int32_t, int32_t, int32_
 {
 }
 
-void on_mode(void *data, wl_output *, uint32_t flags, int32_t width, int32_t height, int32_t)
+void on_mode(void *data, wl_output *, uint32_t flags, int32_t width, int32_t height, int32_t refresh)
 {
     auto *screen = static_cast<WaylandScreen *>(data);
     if (flags & WL_OUTPUT_MODE_CURRENT) {
         screen->mode_width = width;
         screen->mode_height = height;
+        screen->refresh_mhz = refresh > 0 ? refresh : 0;
     }
 }
 
@@ -227,6 +229,8 @@ void WaylandConnection::release()
         wp_fractional_scale_manager_v1_destroy(fractional_scale);
     if (viewporter)
         wp_viewporter_destroy(viewporter);
+    if (presentation)
+        wp_presentation_destroy(presentation);
     keys.clear();
     for (wl_seat *seat : seats)
         wl_seat_destroy(seat);
@@ -265,6 +269,8 @@ void WaylandConnection::add_global(uint32_t name, const char *interface, uint32_
         keys.push_back(std::make_unique<WaylandKeys>(seat));
     } else if (!std::strcmp(interface, wp_viewporter_interface.name) && !viewporter) {
         viewporter = bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+    } else if (!std::strcmp(interface, wp_presentation_interface.name) && !presentation) {
+        presentation = bind<wp_presentation>(registry, name, &wp_presentation_interface, version, 1);
     } else if (!std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) && !fractional_scale) {
         fractional_scale = bind<wp_fractional_scale_manager_v1>(
             registry, name, &wp_fractional_scale_manager_v1_interface, version, 1);

@@ -20,6 +20,7 @@ struct wp_fractional_scale_manager_v1;
 struct zxdg_decoration_manager_v1;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
+struct wp_presentation;
 
 // What the compositor says of one of its outputs (monitors).
 struct WaylandScreen {
@@ -28,6 +29,7 @@ struct WaylandScreen {
     uint32_t name = 0;                         // the registry's name for it
     int scale = 1;                             // wl_output.scale
     int mode_width = 0, mode_height = 0;       // the current mode, in device pixels
+    int refresh_mhz = 0;                       // its refreshes a second, in thousandths; 0 where not told
     int logical_width = 0, logical_height = 0; // xdg-output's logical size; 0 where not told
 
     // Its size in the compositor's logical pixels: xdg-output's, else the
@@ -69,6 +71,7 @@ public:
     wp_fractional_scale_manager_v1 *fractional_scale = nullptr;
     zxdg_decoration_manager_v1 *decoration = nullptr;
     zxdg_output_manager_v1 *output_manager = nullptr;
+    wp_presentation *presentation = nullptr;
     std::vector<std::unique_ptr<WaylandScreen>> screens;
     bool xrgb8888 = false;
 

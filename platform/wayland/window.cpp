@@ -243,6 +243,7 @@ WaylandWindow::~WaylandWindow()
 
 void WaylandWindow::destroy_objects()
 {
+    beat.reset(); // its callback and feedback, before the surface they are of
     if (frame)
         libdecor_frame_unref(frame);
     if (decorations)
@@ -489,6 +490,8 @@ void WaylandWindow::attach(ShmBuffer &buffer, const DeviceLayout &next)
     }
     wl_surface_attach(surface, buffer.buffer, 0, 0);
     wl_surface_damage_buffer(surface, 0, 0, buffer.width, buffer.height);
+    if (beat)
+        beat->committing(surface, true);
     wl_surface_commit(surface);
     buffers->attached(buffer);
     needs_commit = false;
@@ -544,9 +547,39 @@ void WaylandWindow::present(const Frame &frame)
     if (close_requested)
         end_by_close();
     last_picture = frame.buffer;
+    if (beat) {
+        beat->output_refresh(refresh_mhz());
+        beat->wait_for_turn([this](int timeout_ms) { wait(timeout_ms); },
+                            [this] {
+                                beat->committing(surface, false);
+                                commit();
+                            });
+        // What came meanwhile, as after any wait: a close ends the run before
+        // the frame, a configure is answered with it.
+        if (close_requested)
+            end_by_close();
+    }
     show(frame.buffer);
     wait(0);
     refresh();
+}
+
+bool WaylandWindow::keep_pace(int frames_per_second)
+{
+    beat = std::make_unique<FrameBeat>(frames_per_second, connection->presentation);
+    return true;
+}
+
+int WaylandWindow::refresh_mhz() const
+{
+    // The output the window is on, else the only one there is.
+    for (wl_output *output : outputs)
+        if (WaylandScreen *screen = connection->screen_of(output))
+            if (screen->refresh_mhz > 0)
+                return screen->refresh_mhz;
+    if (connection->screens.size() == 1)
+        return connection->screens.front()->refresh_mhz;
+    return 0;
 }
 
 bool WaylandWindow::key(bool may_wait)

@@ -8,6 +8,7 @@
 #include "platform/format.h"
 #include "wayland/connection.h"
 #include "wayland/fit.h"
+#include "wayland/frame_beat.h"
 #include "wayland/window_buffers.h"
 
 struct wl_surface;
@@ -46,6 +47,8 @@ public:
     Frame acquire() override;
     void present(const Frame &frame) override;
     bool key(bool may_wait) override;
+    // Always: frame callbacks are core Wayland (wayland/frame_beat.h).
+    bool keep_pace(int frames_per_second) override;
 
     // The listeners' hands.
     void toplevel_configure(int width, int height, bool fullscreen);
@@ -72,6 +75,7 @@ private:
     // The width the window chooses for itself at `scale`: the picture's,
     // or more where libdecor's title needs it.
     int own_width(int scale) const;
+    int refresh_mhz() const;
     void show(int picture);
     void show_black();
     void attach(ShmBuffer &buffer, const DeviceLayout &layout);
@@ -89,7 +93,8 @@ private:
 
     int picture_width, picture_height;
     std::unique_ptr<WindowBuffers> buffers;
-    DeviceLayout layout; // of what was last attached
+    std::unique_ptr<FrameBeat> beat; // in a paced run
+    DeviceLayout layout;             // of what was last attached
     // What the surface was last told: a new surface's buffer scale is 1 and
     // its viewport has no destination.
     int sent_buffer_scale = 1;
