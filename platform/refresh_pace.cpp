@@ -63,8 +63,6 @@ RefreshTarget RefreshPace::next(int64_t now, const RefreshClock &clock)
     } else if (previous >= 0) {
         if (int n = locked_refreshes(clock.period)) {
             target = std::max(previous + n, earliest);
-            // A frame that comes late restarts the program's schedule: the
-            // next one is due a frame after this one's refresh.
         } else {
             // Two frames for one refresh only where refreshes come slower
             // than frames: the later one is shown, and the run keeps its time.

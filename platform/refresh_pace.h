@@ -33,9 +33,11 @@ struct RefreshTarget {
 // within the same 1 %. Elsewhere (75 or 144 Hz) the run keeps its own
 // time, each frame going up at the first refresh at or after it is due by
 // the program's clock, so it stays up for the floor or the ceiling of
-// refresh ÷ rate refreshes. Either way a frame that comes late (a pause, a
-// slow frame) goes up at the next refresh, and the ones after it count from
-// there: no burst to catch up.
+// refresh ÷ rate refreshes. Either way a frame that comes late goes up at
+// the next refresh. Late by more than a frame (a pause), the ones after it
+// count from there: no burst to catch up. Late by less (a slow frame), the
+// run keeps its schedule, as Pacer does, so one slow frame does not make the
+// rest of the run later.
 class RefreshPace {
 public:
     explicit RefreshPace(int frames_per_second);

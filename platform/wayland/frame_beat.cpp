@@ -115,6 +115,13 @@ void FrameBeat::committing(wl_surface *surface, bool picture)
     }
 }
 
+void FrameBeat::finish(const std::function<void(int)> &wait)
+{
+    const int64_t until = monotonic_now() + std::max(late_ns, 4 * clock().period);
+    for (int64_t left = until - monotonic_now(); callback && !lost && left > 0; left = until - monotonic_now())
+        wait(static_cast<int>((left + 999999) / 1000000));
+}
+
 void FrameBeat::wait_for_turn(const std::function<void(int)> &wait, const std::function<void()> &commit)
 {
     // The first frame goes at once, at what is the first refresh counted;

@@ -38,9 +38,16 @@ public:
     // the milliseconds it is given; `commit` commits the surface with no new
     // picture, after committing() below.
     void wait_for_turn(const std::function<void(int)> &wait, const std::function<void()> &commit);
+    // Before the window goes: waits, as wait_for_turn(), for the last
+    // frame to be drawn, so a run that ends by itself shows it.
+    void finish(const std::function<void(int)> &wait);
     // Right before any commit of `surface`: asks for the refresh's callback
     // where none is awaited, and for a frame (`picture`) the feedback.
     void committing(wl_surface *surface, bool picture);
+
+    // Whether the callbacks stopped, and the clock keeps time: the
+    // compositor is not drawing the window, nor giving buffers back.
+    bool lost_beat() const { return lost; }
 
     // Listeners' ends, for the C callbacks.
     void done();

@@ -236,6 +236,14 @@ WaylandWindow::WaylandWindow(std::unique_ptr<WaylandConnection> connection_, con
 
 WaylandWindow::~WaylandWindow()
 {
+    if (beat) {
+        // The compositor gone or failing ends the process from here too,
+        // as from any other wait; nothing throws out of a destructor.
+        try {
+            beat->finish([this](int timeout_ms) { wait(timeout_ms); });
+        } catch (...) {
+        }
+    }
     destroy_objects();
     buffers.reset();
     wl_display_flush(connection->display);
@@ -502,7 +510,7 @@ void WaylandWindow::attach(ShmBuffer &buffer, const DeviceLayout &next)
 void WaylandWindow::show(int picture)
 {
     DeviceLayout next = current_layout();
-    ShmBuffer *buffer = buffers->show(picture, next);
+    ShmBuffer *buffer = buffers->show(picture, next, !beat || !beat->lost_beat());
     picture_unshown = !buffer;
     if (buffer)
         attach(*buffer, next);
@@ -538,7 +546,7 @@ Frame WaylandWindow::acquire()
     // What the compositor sent was read at the end of the last present(), or
     // of opening; from here to the end of present() only releases are.
     refresh();
-    return buffers->lend();
+    return buffers->lend(!beat || !beat->lost_beat());
 }
 
 void WaylandWindow::present(const Frame &frame)

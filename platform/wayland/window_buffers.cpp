@@ -63,16 +63,16 @@ WindowBuffers::~WindowBuffers()
     wl_event_queue_destroy(releases);
 }
 
-int WindowBuffers::free_buffer(const ShmBuffers &buffers, bool &held)
+int WindowBuffers::free_buffer(const ShmBuffers &buffers, bool &held, bool may_wait)
 {
     connection.handle_queued(releases);
     int index = buffers.free_buffer();
-    if (index < 0 && held) {
+    if (index < 0 && (held || !may_wait)) {
         // Only what has come by now.
         connection.wait(0, releases);
         index = buffers.free_buffer();
     }
-    if (index < 0 && !held) {
+    if (index < 0 && !held && may_wait) {
         Deadline deadline(held_wait_ms);
         while ((index = buffers.free_buffer()) < 0 && !deadline.passed()) {
             connection.wait(deadline.left(release_wait_ms), releases);
@@ -80,15 +80,16 @@ int WindowBuffers::free_buffer(const ShmBuffers &buffers, bool &held)
                 throw Error::interrupted(signal);
         }
     }
-    held = index < 0;
+    if (may_wait || index >= 0)
+        held = index < 0;
     return index;
 }
 
-Frame WindowBuffers::lend()
+Frame WindowBuffers::lend(bool may_wait)
 {
     if (!xrgb)
         return lending.lent(plain->frame());
-    int index = free_buffer(*pictures, pictures_held);
+    int index = free_buffer(*pictures, pictures_held, may_wait);
     Frame frame;
     if (index >= 0) {
         ShmBuffer &buffer = (*pictures)[index];
@@ -118,18 +119,18 @@ long WindowBuffers::layout_id(const DeviceLayout &layout)
     return border_id;
 }
 
-ShmBuffer *WindowBuffers::free_window_buffer(const DeviceLayout &layout)
+ShmBuffer *WindowBuffers::free_window_buffer(const DeviceLayout &layout, bool may_wait)
 {
     if (!window || (*window)[0].width != layout.buffer_width || (*window)[0].height != layout.buffer_height) {
         window =
             std::make_unique<ShmBuffers>(connection.shm, releases, 2, layout.buffer_width, layout.buffer_height);
         window_held = false;
     }
-    int index = free_buffer(*window, window_held);
+    int index = free_buffer(*window, window_held, may_wait);
     return index >= 0 ? &(*window)[index] : nullptr;
 }
 
-ShmBuffer *WindowBuffers::show(int picture, const DeviceLayout &layout)
+ShmBuffer *WindowBuffers::show(int picture, const DeviceLayout &layout, bool may_wait)
 {
     const void *pixels;
     int pitch;
@@ -149,7 +150,7 @@ ShmBuffer *WindowBuffers::show(int picture, const DeviceLayout &layout)
         pixels = frame.pixels;
         pitch = frame.pitch;
     }
-    ShmBuffer *free = free_window_buffer(layout);
+    ShmBuffer *free = free_window_buffer(layout, may_wait);
     if (!free)
         return nullptr;
     ShmBuffer &buffer = *free;

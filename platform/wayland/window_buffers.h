@@ -41,7 +41,9 @@ public:
     // The frame the console's next picture goes into (Output::acquire()):
     // one the compositor is not reading, waited for within the bound, else
     // one that is not shown as it is.
-    Frame lend();
+    // With `may_wait` false (a compositor that is not drawing the window,
+    // which gives nothing back meanwhile) only what it gave back already.
+    Frame lend(bool may_wait = true);
     // The frame lend() gave, handed back by Output::present(): from now on
     // it is the picture shown. `frame.buffer` names it for show().
     void take_back(const Frame &frame);
@@ -52,7 +54,7 @@ public:
     // picture drawn in where the layout places it, black around. Attach it,
     // then call attached(). Null where the compositor keeps every buffer:
     // nothing is shown then.
-    ShmBuffer *show(int picture, const DeviceLayout &layout);
+    ShmBuffer *show(int picture, const DeviceLayout &layout, bool may_wait = true);
     // A free window-sized buffer all black, for a window with no picture
     // yet; null as for show().
     ShmBuffer *black(const DeviceLayout &layout);
@@ -61,10 +63,10 @@ public:
     void attached(ShmBuffer &buffer);
 
 private:
-    ShmBuffer *free_window_buffer(const DeviceLayout &layout);
-    // A free one of `buffers`, waited for unless they are `held`; -1 where
-    // none is, and `held` then.
-    int free_buffer(const ShmBuffers &buffers, bool &held);
+    ShmBuffer *free_window_buffer(const DeviceLayout &layout, bool may_wait = true);
+    // A free one of `buffers`, waited for unless they are `held` or it `may`
+    // not; -1 where none is, and `held` then (where it waited).
+    int free_buffer(const ShmBuffers &buffers, bool &held, bool may_wait);
     long layout_id(const DeviceLayout &layout);
 
     WaylandConnection &connection;
