@@ -64,9 +64,12 @@ RefreshTarget RefreshPace::next(int64_t now, const RefreshClock &clock)
         if (int n = locked_refreshes(clock.period)) {
             target = std::max(previous + n, earliest);
         } else {
-            // Two frames for one refresh only where refreshes come slower
-            // than frames: the later one is shown, and the run keeps its time.
-            const int64_t after = clock.period <= frame_period ? previous + 1 : previous;
+            // Two frames for one refresh (the later one shown, so the run
+            // keeps its time) only where refreshes come clearly slower than
+            // frames: a display a little slower than the rate, or a period
+            // told a little long (Xvfb's refresh times wander by half a
+            // millisecond), gives every frame a refresh of its own.
+            const int64_t after = clock.period * 100 <= frame_period * 105 ? previous + 1 : previous;
             target = std::max({refresh_from(clock, show_at), after, earliest});
         }
     }

@@ -33,7 +33,10 @@ struct RefreshTarget {
 // within the same 1 %. Elsewhere (75 or 144 Hz) the run keeps its own
 // time, each frame going up at the first refresh at or after it is due by
 // the program's clock, so it stays up for the floor or the ceiling of
-// refresh ÷ rate refreshes. Either way a frame that comes late goes up at
+// refresh ÷ rate refreshes; where refreshes come more than 5 % slower than
+// frames, some frames then share a refresh with the next, which is shown.
+// A display slower by less gives every frame a refresh of its own, and the
+// run takes its time. Either way a frame that comes late goes up at
 // the next refresh. Late by more than a frame (a pause), the ones after it
 // count from there: no burst to catch up. Late by less (a slow frame), the
 // run keeps its schedule, as Pacer does, so one slow frame does not make the

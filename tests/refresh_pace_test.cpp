@@ -215,9 +215,10 @@ const LockedRate locked_rates[] = {
 };
 
 // None within 1 % of a whole number of refreshes a frame at 60 frames a second.
-const Rate timed_rates[] = {{"75 Hz", 75, 1},   {"144 Hz", 144, 1},   {"90 Hz", 90, 1},
-                            {"165 Hz", 165, 1}, {"50 Hz", 50, 1},     {"30 Hz", 30, 1},
-                            {"61 Hz", 61, 1},   {"59.3 Hz", 593, 10}, {"100 Hz", 100, 1}};
+// Those slower than the frames by 5 % or less are not among them: below.
+const Rate timed_rates[] = {{"75 Hz", 75, 1},   {"144 Hz", 144, 1}, {"90 Hz", 90, 1},
+                            {"165 Hz", 165, 1}, {"50 Hz", 50, 1},   {"30 Hz", 30, 1},
+                            {"61 Hz", 61, 1},   {"100 Hz", 100, 1}, {"56 Hz", 56, 1}};
 
 TEST(RefreshPace, LockedRatesHoldEveryFrameForTheSameRefreshes)
 {
@@ -265,6 +266,23 @@ TEST(RefreshPace, ADisplaySlowerThanTheProgramThatItWaitsForShowsEveryFrame)
             const Display d = display_for(rate, random);
             const std::vector<Frame> frames = run(d, fps, Asks::after_shown, 300, random);
             ASSERT_TRUE(locked(frames, d, 1, 0, frames.size()));
+        }
+}
+
+// A display a little slower than the frames, but not within 1 % (or whose
+// period is told a little long): every frame still gets a refresh of its
+// own, rather than one skipped every few seconds; the run takes the
+// display's time.
+TEST(RefreshPace, ADisplayALittleSlowerShowsEveryFrameForOneRefresh)
+{
+    for (const Rate &rate : {Rate{"59.3 Hz", 593, 10}, Rate{"58 Hz", 58, 1}, Rate{"57.2 Hz", 572, 10}})
+        for (int seed = 0; seed < seeds; seed++) {
+            SCOPED_TRACE(::testing::Message() << rate.name << ", seed " << seed);
+            Random random{static_cast<uint64_t>(seed)};
+            const Display d = display_for(rate, random);
+            const std::vector<Frame> frames = run(d, fps, Asks::ahead, 1000, random);
+            ASSERT_TRUE(locked(frames, d, 1, 0, frames.size()));
+            ASSERT_TRUE(in_the_future(frames, d));
         }
 }
 

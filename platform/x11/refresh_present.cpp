@@ -21,7 +21,7 @@ constexpr int pixmap_count = 3;
 constexpr uint32_t now_serial = 0, refresh_serial = 1;
 
 // The fewest refreshes the period is measured over.
-constexpr int64_t period_span = 8;
+constexpr int64_t period_span = 4;
 
 // How long after its refresh a frame may still go up before the server is
 // taken for one that stopped refreshing the window.
@@ -88,8 +88,11 @@ std::unique_ptr<RefreshPresent> RefreshPresent::open(Display *display, Window wi
     // The refresh now, answered at once; then two to come, whose times tell
     // the period. A server's times may be a little off each refresh (Xvfb's
     // by half a millisecond): over a span of several, that is a small part
-    // of the period.
+    // of the period. A server that does not answer at once will not show
+    // frames at their refreshes either.
     present->take_present_events();
+    if (present->first_msc < 0 && present->clock.time == 0)
+        return nullptr;
     const uint64_t now = static_cast<uint64_t>(present->clock.msc);
     XPresentNotifyMSC(display, window, refresh_serial, now + 1, 0, 0);
     XPresentNotifyMSC(display, window, refresh_serial, now + 1 + period_span, 0, 0);

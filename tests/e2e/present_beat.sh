@@ -7,8 +7,11 @@
 # after the last frame's, none skipped, apart from the demo's three pauses.
 # So on each way a frame takes to the server: enlarged by the server
 # (RENDER), shown as it is, and enlarged by the program.
-# Where the server has no Present (preloaded no_present.so says so), the
-# window puts its frames as it did before Present, on time by the clock.
+# Where the server has no Present (preloaded libno_present.so says so), the
+# window puts its frames as it did before Present, on time by the clock; and
+# where Present goes silent part way (libpresent_stops.so), as for a window
+# the server stops refreshing, the clock takes over and the run still ends
+# on time.
 # The runs are timed by the screen's refreshes, so the test runs alone
 # (RUN_SERIAL): another's load could make a frame miss its refresh.
 # shellcheck source=lib.sh
@@ -63,18 +66,34 @@ start_xvfb 1280x1024x24 -extension RENDER
 watched_run "as it is" "scale 1"
 watched_run "enlarged by the program" "scale 2"
 
-# No Present: not one frame through it, and the run keeps its time, 17.0 s
-# (the frames' 947 periods at 60 a second and 1.2 s of pauses), within 2 %,
+# timed_run NAME PRELOAD [ENV...]: the whole demo at "fps 60" with PRELOAD
+# (a library in the tests' folder) preloaded, ending by itself: it keeps its
+# time, 17.0 s (947 periods at 60 a second and 1.2 s of pauses), within 2 %,
 # the process's start and end included.
+timed_run() {
+    local name="$1" preload="$helpers/$2" started_at ended_at took
+    shift 2
+    started_at=$(date +%s%N)
+    run_demo "fps 60;key $frames" 60 env LD_PRELOAD="$preload" "$@"
+    ended_at=$(date +%s%N)
+    [ "$status" -eq 0 ] || fail "$name: exit status $status: $(cat "$work/err")"
+    [ ! -s "$work/err" ] || fail "$name: stderr: $(cat "$work/err")"
+    took=$(((ended_at - started_at) / 1000000))
+    [ "$took" -ge 16660 ] && [ "$took" -le 17340 ] || fail "$name: the run took $took ms, not 17.0 s"
+}
+
+# No Present: not one frame through it, and on time.
 start_watch "no Present"
-started_at=$(date +%s%N)
-run_demo "fps 60;key $frames" 60 env LD_PRELOAD="$helpers/libno_present.so"
-ended_at=$(date +%s%N)
-[ "$status" -eq 0 ] || fail "no Present: exit status $status: $(cat "$work/err")"
-[ ! -s "$work/err" ] || fail "no Present: stderr: $(cat "$work/err")"
+timed_run "no Present" libno_present.so
 ! grep -q ' pixmap ' "$work/no Present.present" || fail "no Present: frames went through Present all the same"
-took=$(((ended_at - started_at) / 1000000))
-[ "$took" -ge 16660 ] && [ "$took" -le 17340 ] || fail "no Present: the run took $took ms, not 17.0 s"
+stop "$watcher"
+
+# Present going silent after 300 frames, as for a window the server stops
+# refreshing: the clock takes over, and the run is on time all the same.
+start_watch "silent"
+timed_run "Present silent" libpresent_stops.so DORBO3_PRESENT_STOPS_AFTER=300
+shown=$(grep -c ' pixmap ' "$work/silent.present")
+[ "$shown" -ge 290 ] && [ "$shown" -le 300 ] || fail "Present silent: $shown frames through Present, not the first 300"
 stop "$watcher"
 stop_server
 echo PASS
