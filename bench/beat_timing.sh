@@ -161,21 +161,6 @@ wayland_row() {
     unset XDG_RUNTIME_DIR WAYLAND_DISPLAY
 }
 
-# start_logger NAME COMMAND...: a watcher of the display writing until the
-# demo's window goes, once it says it is watching; its PID in $logger.
-start_logger() {
-    local name="$1"
-    shift
-    "$@" >"$work/$name.said" 2>&1 &
-    logger=$!
-    started "$logger"
-    for _ in $(seq 100); do
-        grep -q watching "$work/$name.said" && return 0
-        sleep 0.1
-    done
-    fail "$name did not start: $(cat "$work/$name.said")"
-}
-
 # x_row OPTIONS: each build's run on a new Xvfb, read by the sampler, and
 # the build that presents watched by present_watch as well.
 x_row() {
@@ -187,12 +172,12 @@ x_row() {
         echo "  Xvfb $options, $build" >&2
         samples="$work/$build-${options// /-}.samples"
         watched="$work/$build-${options// /-}.present"
-        start_logger sampler "$sampler" "$samples" 60
-        sampler_pid=$logger
+        start_watcher sampler "$sampler" "$samples" 60
+        sampler_pid=$watcher
         watcher_pid=""
         if [ "$build" = after ]; then
-            start_logger watcher "$helpers/present_watch" "$watched" 60
-            watcher_pid=$logger
+            start_watcher watcher "$helpers/present_watch" "$watched" 60
+            watcher_pid=$watcher
         fi
         DORBO3="$(program_of "$build")" start_demo "display x11;fps 60;$options"
         # The window's first draw is its black; the frames come after.

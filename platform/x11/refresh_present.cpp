@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <functional>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 #include <X11/Xlib-xcb.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xpresent.h>
 #include <xcb/present.h>
 
@@ -46,35 +50,57 @@ bool present_1_2(Display *display)
     return new_enough;
 }
 
+// Whether shared pixmaps of `depth` can be had, 32 bits a pixel.
+bool shared_pixmaps(Display *display, int depth)
+{
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    if (!XShmQueryVersion(display, &major, &minor, &pixmaps) || !pixmaps || XShmPixmapFormat(display) != ZPixmap)
+        return false;
+    int count = 0;
+    XPixmapFormatValues *formats = XListPixmapFormats(display, &count);
+    bool found = false;
+    for (int i = 0; i < count && !found; i++)
+        found = formats[i].depth == depth && formats[i].bits_per_pixel == 32;
+    if (formats)
+        XFree(formats);
+    return found;
+}
+
 } // namespace
 
 struct RefreshPresent::Pixmaps {
     struct One {
         Pixmap pixmap = 0;
         Picture picture = 0;
+        XShmSegmentInfo segment{}; // where it lies in shared memory, if it does
+        void *pixels = nullptr;
         bool busy = false;   // presented, and its IdleNotify not come yet
         uint32_t serial = 0; // of its last presentation
         int64_t due = 0;     // the time of that presentation's refresh
     };
     One one[pixmap_count];
     int width = 0, height = 0;
+    bool in_memory = false;
 };
 
 RefreshPresent::RefreshPresent(Display *display, Window window, int depth, XRenderPictFormat *format,
-                               int frames_per_second)
-    : display(display), window(window), depth(depth), format(format), pace(frames_per_second),
+                               bool shares_memory, int frames_per_second)
+    : display(display), window(window), depth(depth), format(format),
+      shares_memory(shares_memory && shared_pixmaps(display, depth)), pace(frames_per_second),
       pixmaps(new Pixmaps)
 {
 }
 
 std::unique_ptr<RefreshPresent> RefreshPresent::open(Display *display, Window window, int depth,
-                                                     XRenderPictFormat *window_format, int frames_per_second)
+                                                     XRenderPictFormat *window_format, bool shares_memory,
+                                                     int frames_per_second)
 {
     int opcode = 0, event_base = 0, error_base = 0;
     if (!XPresentQueryExtension(display, &opcode, &event_base, &error_base) || !present_1_2(display))
         return nullptr;
     std::unique_ptr<RefreshPresent> present(
-        new RefreshPresent(display, window, depth, window_format, frames_per_second));
+        new RefreshPresent(display, window, depth, window_format, shares_memory, frames_per_second));
     present->opcode = opcode;
     XID selection = 0;
     // Where the server knows the refresh now and the next one's time, the
@@ -108,12 +134,7 @@ RefreshPresent::~RefreshPresent()
         const uint32_t last = serial;
         wait_until([this, last] { return shown_serial == last; }, previous_due);
     }
-    for (Pixmaps::One &one : pixmaps->one) {
-        if (one.picture)
-            XRenderFreePicture(display, one.picture);
-        if (one.pixmap)
-            XFreePixmap(display, one.pixmap);
-    }
+    free_pixmaps();
     if (selection)
         XPresentFreeInput(display, window, selection);
 }
@@ -204,7 +225,74 @@ bool RefreshPresent::wait_until(const std::function<bool()> &done, int64_t due)
     }
 }
 
-bool RefreshPresent::take_back(int width, int height, Back &back)
+void RefreshPresent::free_pixmaps()
+{
+    // The server keeps a pixmap that is still to be shown until it is, and
+    // a segment attached until its pixmaps are gone.
+    for (Pixmaps::One &one : pixmaps->one) {
+        if (one.picture)
+            XRenderFreePicture(display, one.picture);
+        if (one.pixmap)
+            XFreePixmap(display, one.pixmap);
+        if (one.pixels) {
+            XShmDetach(display, &one.segment);
+            shmdt(one.segment.shmaddr);
+        }
+        one = Pixmaps::One();
+    }
+    last_shown = -1;
+}
+
+void RefreshPresent::make(int index)
+{
+    Pixmaps &p = *pixmaps;
+    Pixmaps::One &one = p.one[index];
+    const unsigned w = static_cast<unsigned>(p.width), h = static_cast<unsigned>(p.height);
+    if (p.in_memory) {
+        XShmSegmentInfo &segment = one.segment;
+        segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(w) * 4 * h, IPC_CREAT | 0600);
+        void *address = segment.shmid < 0 ? reinterpret_cast<void *>(-1) : shmat(segment.shmid, nullptr, 0);
+        // Gone with its last attachment, whatever becomes of either side.
+        if (segment.shmid >= 0)
+            shmctl(segment.shmid, IPC_RMID, nullptr);
+        if (address != reinterpret_cast<void *>(-1)) {
+            segment.shmaddr = static_cast<char *>(address);
+            segment.readOnly = True;
+            Status attached = False;
+            Pixmap pixmap = 0;
+            const bool refused = failed_quietly(display, [&] {
+                attached = XShmAttach(display, &segment);
+                if (attached)
+                    pixmap = XShmCreatePixmap(display, window, segment.shmaddr, &segment, w, h,
+                                              static_cast<unsigned>(depth));
+            });
+            if (attached && !refused) {
+                one.pixmap = pixmap;
+                one.pixels = address;
+            } else {
+                if (attached)
+                    failed_quietly(display, [&] {
+                        if (pixmap)
+                            XFreePixmap(display, pixmap);
+                        XShmDetach(display, &segment);
+                    });
+                shmdt(address);
+            }
+        }
+        if (!one.pixels) {
+            // A server that will not share one will not share the next.
+            one.segment = XShmSegmentInfo{};
+            shares_memory = false;
+            p.in_memory = false;
+        }
+    }
+    if (!one.pixmap)
+        one.pixmap = XCreatePixmap(display, window, w, h, static_cast<unsigned>(depth));
+    if (format)
+        one.picture = XRenderCreatePicture(display, one.pixmap, format, 0, nullptr);
+}
+
+bool RefreshPresent::take_back(int width, int height, bool in_memory, Back &back)
 {
     take_present_events();
     if (!beat) {
@@ -217,18 +305,12 @@ bool RefreshPresent::take_back(int width, int height, Back &back)
         !wait_until([this] { return clock.period > 0; }, monotonic_now() + period_span * 50000000))
         return false;
     Pixmaps &p = *pixmaps;
-    if (p.width != width || p.height != height) {
-        // The server keeps a pixmap that is still to be shown until it is.
-        for (Pixmaps::One &one : p.one) {
-            if (one.picture)
-                XRenderFreePicture(display, one.picture);
-            if (one.pixmap)
-                XFreePixmap(display, one.pixmap);
-            one = Pixmaps::One();
-        }
-        last_shown = -1;
+    in_memory = in_memory && shares_memory;
+    if (p.width != width || p.height != height || p.in_memory != in_memory) {
+        free_pixmaps();
         p.width = width;
         p.height = height;
+        p.in_memory = in_memory;
     }
     // The pixmap presented longest ago is the first to be let go of.
     Pixmaps::One *oldest = &p.one[0];
@@ -237,14 +319,10 @@ bool RefreshPresent::take_back(int width, int height, Back &back)
             oldest = &one;
     if (oldest->busy && !wait_until([oldest] { return !oldest->busy; }, oldest->due))
         return false;
-    if (!oldest->pixmap) {
-        oldest->pixmap = XCreatePixmap(display, window, static_cast<unsigned>(width),
-                                       static_cast<unsigned>(height), static_cast<unsigned>(depth));
-        if (format)
-            oldest->picture = XRenderCreatePicture(display, oldest->pixmap, format, 0, nullptr);
-    }
     taken = static_cast<int>(oldest - p.one);
-    back = Back{oldest->pixmap, oldest->picture};
+    if (!oldest->pixmap)
+        make(taken);
+    back = Back{oldest->pixmap, oldest->picture, oldest->pixels, oldest->pixels ? width * 4 : 0};
     return true;
 }
 

@@ -24,22 +24,35 @@ public:
     // Null where the server has no Present 1.2 or later, or will not
     // present to this window. `window_format` is the window's RENDER
     // picture format, or null: the pixmaps then have no pictures.
+    // `shares_memory`: the server can read the program's shared segments
+    // (MIT-SHM, in its own byte order), so a frame the program draws
+    // itself can be drawn straight into the pixmap's memory.
     static std::unique_ptr<RefreshPresent> open(Display *display, Window window, int depth,
-                                                XRenderPictFormat *window_format, int frames_per_second);
+                                                XRenderPictFormat *window_format, bool shares_memory,
+                                                int frames_per_second);
     ~RefreshPresent();
 
     RefreshPresent(const RefreshPresent &) = delete;
     RefreshPresent &operator=(const RefreshPresent &) = delete;
 
-    // A pixmap to draw the next frame into, and its picture (or 0).
+    // A pixmap to draw the next frame into, its picture (or 0), and where it
+    // was asked for `in_memory`, the memory it lies in: 32-bit pixels of the
+    // window's format, rows `pitch` bytes apart (null where the server
+    // cannot share it).
     struct Back {
         Pixmap pixmap = 0;
         Picture picture = 0;
+        void *pixels = nullptr;
+        int pitch = 0;
     };
     // The pixmap of width × height that no presentation reads any more,
     // waiting for the server to let go of one. False where the server is
     // not refreshing the window: the frame is then the clock's (next()).
-    bool take_back(int width, int height, Back &back);
+    // `in_memory`: pixmaps in shared memory, for a frame the program draws
+    // itself, so the server's copy into the window is the only one it
+    // makes, as a put was; else the server's own, which a server that
+    // draws on the graphics card draws into there.
+    bool take_back(int width, int height, bool in_memory, Back &back);
     // The refresh the next frame goes up at, and its time by the clock.
     RefreshTarget next();
     // Shows the pixmap take_back() gave at (x, y) of the window at `target`.
@@ -52,7 +65,10 @@ public:
 
 private:
     struct Pixmaps;
-    RefreshPresent(Display *display, Window window, int depth, XRenderPictFormat *format, int frames_per_second);
+    RefreshPresent(Display *display, Window window, int depth, XRenderPictFormat *format, bool shares_memory,
+                   int frames_per_second);
+    void make(int index);
+    void free_pixmaps();
     void completed(uint64_t msc, uint64_t ust, uint32_t frame_serial, bool frame);
     // Takes the server's news until `done`, or until well after `due`:
     // then the beat is taken for lost, and false.
@@ -64,6 +80,7 @@ private:
     Window window;
     int depth;
     XRenderPictFormat *format;
+    bool shares_memory; // still worth a shared segment
     int opcode = 0;
     XID selection = 0;
     RefreshPace pace;

@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 
 #include "pacing.h"
+#include "pixels/scale.h"
 #include "run_end.h"
 #include "x11/desktop.h"
 #include "x11/server_scale.h"
@@ -39,6 +40,7 @@ void X11Window::create(const char *title, int scale)
     visual = shown.visual;
     depth = shown.depth;
     Format format = shown.format;
+    display_format = format;
     screen_width = DisplayWidth(display, screen);
     screen_height = DisplayHeight(display, screen);
 
@@ -245,22 +247,28 @@ bool X11Window::keep_pace(int frames_per_second)
     int channel_bits = 0;
     XRenderPictFormat *format =
         render_usable(display, visual, channel_bits) ? XRenderFindVisualFormat(display, visual) : nullptr;
-    refresh = RefreshPresent::open(display, window, depth, format, frames_per_second);
+    refresh = RefreshPresent::open(display, window, depth, format, image->shares_memory(), frames_per_second);
     return refresh != nullptr;
 }
 
 void X11Window::present_on_beat()
 {
     RefreshPresent::Back back;
-    if (!refresh->take_back(placement.width, placement.height, back)) {
+    const bool server_draws = route.enlarger == Enlarger::server;
+    if (!refresh->take_back(placement.width, placement.height, !server_draws, back)) {
         // The server is not refreshing the window: the clock says when.
         sleep_until(refresh->next().time);
         show_last_picture();
         return;
     }
     const Placement at{0, 0, placement.width, placement.height};
-    if (route.enlarger == Enlarger::server)
+    if (server_draws)
         server_scale->show(shown, placement, back.picture);
+    else if (back.pixels)
+        // Into the memory the server copies the window from at the refresh:
+        // its one copy, as a put was.
+        scale_picture(shown.pixels, console_width, console_height, shown.pitch, console_format, back.pixels,
+                      at.width, at.height, back.pitch, display_format, 0, 0, at.width, at.height);
     else
         image->show(back.pixmap, gc, shown.pixels, console_width, console_height, shown.pitch, console_format,
                     route.frames == FrameHome::window_images ? shown.buffer : -1, at.x, at.y, at.width,

@@ -86,6 +86,7 @@ private:
     std::unique_ptr<RefreshPresent> refresh;
     Visual *visual = nullptr;
     int depth = 0;
+    Format display_format; // the pixels of `visual`
     // The server's pixmap of the picture, where the route has one.
     std::unique_ptr<ServerScale> server_scale;
     // The frames' home where the route keeps them in plain memory.

@@ -141,6 +141,22 @@ start_xlib_tool() {
     started "$tool_pid"
 }
 
+# start_watcher NAME COMMAND...: a watcher of the display (the tests'
+# present_watch, the bench's refresh_sampler) in the background, once it says
+# it is "watching"; what it says in $work/NAME.said, its PID in $watcher.
+start_watcher() {
+    local name="$1"
+    shift
+    "$@" >"$work/$name.said" 2>&1 &
+    watcher=$!
+    started "$watcher"
+    for _ in $(seq 100); do
+        grep -q watching "$work/$name.said" && return 0
+        sleep 0.1
+    done
+    fail "$name: the watcher did not start: $(cat "$work/$name.said")"
+}
+
 # start_x_server COMMAND [ARGS...]: an X server (Xvfb or Xorg) on a display
 # it picks itself and tells through -displayfd; exports DISPLAY, leaves its
 # PID in $server_pid and what it wrote in the file $server_log. Returns 1

@@ -6,7 +6,8 @@
 # holds them to it: every frame at a refresh of its own, each at the one
 # after the last frame's, none skipped, apart from the demo's three pauses.
 # So on each way a frame takes to the server: enlarged by the server
-# (RENDER), shown as it is, and enlarged by the program.
+# (RENDER), shown as it is, and enlarged by the program; and what the
+# window shows at the end is the last frame, exactly.
 # Where the server has no Present (preloaded libno_present.so says so), the
 # window puts its frames as it did before Present, on time by the clock; and
 # where Present goes silent part way (libpresent_stops.so), as for a window
@@ -22,18 +23,15 @@ keyframes=$(grep -c '^ *0 ' "$data/cam.cor")
 # Whole keyframes of 100 frames, then 45 rock frames and three splashes.
 frames=$((keyframes * 100 + 48))
 check="$(dirname "$0")/refresh_check.py"
+# The last frame, as a headless run records it.
+demo "headless;record $work/rec" >/dev/null || fail "the headless run failed"
+last_frame="$(printf '%s/%06d.png' "$work/rec" "$frames")"
+[ -f "$last_frame" ] || fail "the headless run recorded no frame $frames"
 
-# start_watch NAME: present_watch writing to $work/NAME.present, once it
-# listens; its PID in $watcher.
+# start_watch NAME: present_watch writing to $work/NAME.present; its PID in
+# $watcher.
 start_watch() {
-    "$helpers/present_watch" "$work/$1.present" 120 >"$work/$1.watch" 2>&1 &
-    watcher=$!
-    started "$watcher"
-    for _ in $(seq 100); do
-        grep -q watching "$work/$1.watch" && return 0
-        sleep 0.1
-    done
-    fail "$1: the watcher did not start: $(cat "$work/$1.watch")"
+    start_watcher "$1" "$helpers/present_watch" "$work/$1.present" 120
 }
 
 # watched_run NAME OPTIONS: the demo at "fps 60;OPTIONS", watched, ended by a
@@ -48,12 +46,14 @@ watched_run() {
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
+    # What went up is the last frame, whole, enlarged where asked.
+    check_until "$W" "$last_frame" || fail "$name: the window is not the last frame: $(cat "$work/check")"
     xdotool windowfocus --sync "$W" key a
     wait_pid "$pid" 10
     [ "$status" -eq 0 ] || fail "$name: exit status $status after a key: $(cat "$work/err")"
     [ ! -s "$work/err" ] || fail "$name: stderr: $(cat "$work/err")"
     wait_pid "$watcher" 10
-    [ "$status" -eq 0 ] || fail "$name: the watcher: $(cat "$work/$name.watch")"
+    [ "$status" -eq 0 ] || fail "$name: the watcher: $(cat "$work/$name.said")"
     python3 "$check" present "$log" --frames "$frames" --pauses 3 --per 1 >"$work/$name.check" 2>&1 ||
         fail "$name: $(cat "$work/$name.check")"
 }
