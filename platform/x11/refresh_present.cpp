@@ -17,9 +17,10 @@
 
 namespace {
 
-// How many frames may wait for their refresh: the one on screen's pixmap,
-// the next one's, and one to draw into meanwhile.
-constexpr int pixmap_count = 3;
+// The pixmaps drawn into in turn: the next frame's, waiting for its refresh,
+// and the one on screen, which is let go of as the next goes up, in time for
+// the frame after (present() returns only once the frame before is up).
+constexpr int pixmap_count = 2;
 
 // The serials of the NotifyMSC asked: for the refresh now, and for one to come.
 constexpr uint32_t now_serial = 0, refresh_serial = 1;
@@ -257,7 +258,8 @@ void RefreshPresent::make(int index)
             shmctl(segment.shmid, IPC_RMID, nullptr);
         if (address != reinterpret_cast<void *>(-1)) {
             segment.shmaddr = static_cast<char *>(address);
-            segment.readOnly = True;
+            // A pixmap's memory is the server's to write too.
+            segment.readOnly = False;
             Status attached = False;
             Pixmap pixmap = 0;
             const bool refused = failed_quietly(display, [&] {

@@ -13,8 +13,8 @@
 // window's depth, and the server copies it into the window at the refresh
 // it is meant for, so nothing tears and no frame lands in the same refresh
 // as another. The server says when each went up (CompleteNotify) and when
-// its pixmap may be drawn into again (IdleNotify); a few pixmaps are drawn
-// in turn, so the program runs at most that many frames ahead of the screen.
+// its pixmap may be drawn into again (IdleNotify); two pixmaps are drawn in
+// turn, the program one frame ahead of the screen.
 // A server that stops refreshing the window (a monitor that goes off, a
 // hidden window on some servers) would hold the run: once a frame has not
 // gone up well after its refresh, the window keeps time by the clock until
