@@ -158,10 +158,22 @@ void RefreshPresent::completed(uint64_t msc, uint64_t ust, uint32_t frame_serial
         return;
     }
     if (first_msc < 0 || count < first_msc) {
-        first_msc = count;
-        first_time = time;
+        first_msc = recent_msc = count;
+        first_time = recent_time = time;
     } else if (count >= first_msc + period_span) {
         clock.period = (time - first_time) / (count - first_msc);
+    }
+    // A window moved to a monitor of another rate: the span starts again
+    // once the last few refreshes plainly disagree with it.
+    if (count >= recent_msc + period_span) {
+        const int64_t recent = (time - recent_time) / (count - recent_msc);
+        if (clock.period > 0 && (recent * 100 > clock.period * 103 || recent * 103 < clock.period * 100)) {
+            first_msc = recent_msc;
+            first_time = recent_time;
+            clock.period = recent;
+        }
+        recent_msc = count;
+        recent_time = time;
     }
     if (count >= clock.msc) {
         clock.msc = count;

@@ -87,11 +87,12 @@ private:
     RefreshClock clock;
     // The first refresh heard of, for the period over the longest span.
     int64_t first_msc = -1, first_time = 0;
-    bool beat = true;          // the server's refreshes are coming
-    bool probing = false;      // a NotifyMSC asks whether they come again
-    uint32_t serial = 0;       // of the last frame presented
-    uint32_t shown_serial = 0; // of the last frame the server says went up
-    int64_t previous_due = 0;  // the refresh time of the frame before the last
+    int64_t recent_msc = 0, recent_time = 0; // the start of the last few
+    bool beat = true;                        // the server's refreshes are coming
+    bool probing = false;                    // a NotifyMSC asks whether they come again
+    uint32_t serial = 0;                     // of the last frame presented
+    uint32_t shown_serial = 0;               // of the last frame the server says went up
+    int64_t previous_due = 0;                // the refresh time of the frame before the last
     std::unique_ptr<Pixmaps> pixmaps;
     int taken = -1;      // the pixmap take_back() gave, until present()
     int last_shown = -1; // the pixmap presented last
