@@ -86,7 +86,7 @@ void Console::open(const char *title, int width, int height, const Format &forma
     fresh->interrupts = std::make_unique<InterruptWatch>();
     const int fps = state->options.fps;
     if (fps > 0 && !(fresh->output && fresh->output->keep_pace(fps)))
-        fresh->pacer = std::make_unique<Pacer>(state->options.fps);
+        fresh->pacer = std::make_unique<Pacer>(fps);
     state->opened = std::move(fresh);
     state->polls = KeyPolls();
 }

@@ -33,8 +33,10 @@ int64_t refresh_from(const RefreshClock &clock, int64_t t)
 
 int64_t time_of(const RefreshClock &clock, int64_t msc) { return clock.time + (msc - clock.msc) * clock.period; }
 
+int64_t beat_lost_after(int64_t period) { return std::max<int64_t>(second / 10, 4 * period); }
+
 RefreshPace::RefreshPace(int frames_per_second)
-    : frame_period(second / (frames_per_second > 0 ? frames_per_second : 1))
+    : frame_ns(second / (frames_per_second > 0 ? frames_per_second : 1))
 {
 }
 
@@ -42,18 +44,18 @@ int RefreshPace::locked_refreshes(int64_t period) const
 {
     if (period <= 0)
         return 0;
-    const int64_t n = (frame_period + period / 2) / period;
+    const int64_t n = (frame_ns + period / 2) / period;
     if (n < 1)
         return 0;
-    const int64_t off = n * period - frame_period;
-    return (off < 0 ? -off : off) * 100 <= frame_period ? static_cast<int>(n) : 0;
+    const int64_t off = n * period - frame_ns;
+    return (off < 0 ? -off : off) * 100 <= frame_ns ? static_cast<int>(n) : 0;
 }
 
 RefreshTarget RefreshPace::next(int64_t now, const RefreshClock &clock)
 {
     const int64_t earliest = refresh_at(clock, now) + 1;
-    int64_t show_at = now, next_due = now + frame_period;
-    pace_step(now, due, frame_period, show_at, next_due);
+    int64_t show_at = now, next_due = now + frame_ns;
+    pace_step(now, due, frame_ns, show_at, next_due);
     due = next_due;
 
     int64_t target = earliest;
@@ -69,7 +71,7 @@ RefreshTarget RefreshPace::next(int64_t now, const RefreshClock &clock)
             // frames: a display a little slower than the rate, or a period
             // told a little long (Xvfb's refresh times wander by half a
             // millisecond), gives every frame a refresh of its own.
-            const int64_t after = clock.period * 100 <= frame_period * 105 ? previous + 1 : previous;
+            const int64_t after = clock.period * 100 <= frame_ns * 105 ? previous + 1 : previous;
             target = std::max({refresh_from(clock, show_at), after, earliest});
         }
     }

@@ -19,6 +19,11 @@ int64_t refresh_from(const RefreshClock &clock, int64_t t);
 // When refresh `msc` happens, by the clock.
 int64_t time_of(const RefreshClock &clock, int64_t msc);
 
+// How long after its refresh a frame's news (a completion, a callback) may
+// still come before the display is taken for one that stopped refreshing
+// the window: a tenth of a second, or four refreshes of a slow display.
+int64_t beat_lost_after(int64_t period);
+
 // The refresh a frame is to be shown at, and when that is by the clock.
 struct RefreshTarget {
     int64_t msc = 0;
@@ -52,9 +57,11 @@ public:
 
     // Refreshes per frame where the two are locked at `period`, else 0.
     int locked_refreshes(int64_t period) const;
+    // A frame's length at the rate, in nanoseconds.
+    int64_t frame_period() const { return frame_ns; }
 
 private:
-    int64_t frame_period;  // nanoseconds
+    int64_t frame_ns;
     int64_t due = -1;      // the next frame by the program's clock; -1 before the first
     int64_t previous = -1; // the refresh of the last frame; -1 before the first
 };

@@ -9,10 +9,13 @@
 
 namespace {
 
-constexpr int64_t second = 1000000000;
-// How long after its refresh a callback may still come before the
-// compositor is taken for one that stopped them.
-constexpr int64_t late_ns = 100000000;
+// Reads the compositor's events through `wait` while `waiting` holds, until
+// `until` at the latest.
+void wait_while(const std::function<void(int)> &wait, const std::function<bool()> &waiting, int64_t until)
+{
+    for (int64_t left = until - monotonic_now(); waiting() && left > 0; left = until - monotonic_now())
+        wait(static_cast<int>((left + 999999) / 1000000));
+}
 
 void on_done(void *data, wl_callback *, uint32_t) { static_cast<FrameBeat *>(data)->done(); }
 const wl_callback_listener callback_listener = {on_done};
@@ -37,8 +40,7 @@ const wp_presentation_feedback_listener feedback_listener = {on_sync_output, on_
 } // namespace
 
 FrameBeat::FrameBeat(int frames_per_second, wp_presentation *presentation)
-    : pace(frames_per_second), presentation(presentation),
-      frame_period(second / (frames_per_second > 0 ? frames_per_second : 1))
+    : pace(frames_per_second), presentation(presentation)
 {
 }
 
@@ -117,9 +119,8 @@ void FrameBeat::committing(wl_surface *surface, bool picture)
 
 void FrameBeat::finish(const std::function<void(int)> &wait)
 {
-    const int64_t until = monotonic_now() + std::max(late_ns, 4 * clock().period);
-    for (int64_t left = until - monotonic_now(); callback && !lost && left > 0; left = until - monotonic_now())
-        wait(static_cast<int>((left + 999999) / 1000000));
+    wait_while(
+        wait, [this] { return callback && !lost; }, monotonic_now() + beat_lost_after(clock().period));
 }
 
 void FrameBeat::wait_for_turn(const std::function<void(int)> &wait, const std::function<void()> &commit)
@@ -134,26 +135,25 @@ void FrameBeat::wait_for_turn(const std::function<void(int)> &wait, const std::f
         return;
     }
     if (!any_done) {
-        const int64_t until = monotonic_now() + late_ns;
-        for (int64_t left = late_ns; callback && left > 0; left = until - monotonic_now())
-            wait(static_cast<int>((left + 999999) / 1000000));
+        wait_while(
+            wait, [this] { return callback != nullptr; }, monotonic_now() + beat_lost_after(clock().period));
         if (!any_done)
             return;
     }
     const RefreshClock c = clock();
     const RefreshTarget target = pace.next(monotonic_now(), c);
-    const int64_t p = c.period > 0 ? c.period : frame_period;
+    const int64_t p = c.period > 0 ? c.period : pace.frame_period();
     // On screen at `target`: committed after the callback of the refresh before.
     const int64_t turn = target.msc - 1;
     const int64_t turn_time = last_done + (turn - count) * p;
     if (lost) {
         // By the clock, still reading what comes: a callback ends it.
-        for (int64_t left = turn_time - monotonic_now(); left > 0 && lost; left = turn_time - monotonic_now())
-            wait(static_cast<int>((left + 999999) / 1000000));
+        wait_while(
+            wait, [this] { return lost; }, turn_time);
         return;
     }
     // Never long past a refresh that should have come, however the count went.
-    const int64_t deadline = std::min(turn_time, monotonic_now() + 4 * frame_period) + std::max(late_ns, 4 * p);
+    const int64_t deadline = std::min(turn_time, monotonic_now() + 4 * pace.frame_period()) + beat_lost_after(p);
     for (;;) {
         if (count >= turn)
             return;

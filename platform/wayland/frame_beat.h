@@ -61,11 +61,10 @@ private:
     wp_presentation *presentation;
     wl_callback *callback = nullptr;              // awaited
     wp_presentation_feedback *feedback = nullptr; // of the last frame, until told
-    int64_t frame_period;
-    int64_t period = 0;        // of a refresh, as the compositor says; 0 where not told
-    int64_t output_period = 0; // from wl_output's mode
-    int64_t count = 0;         // refreshes so far, as the callbacks count them
-    int64_t last_done = 0;     // when the latest callback was due, smoothed onto the refreshes
+    int64_t period = 0;                           // of a refresh, as the compositor says; 0 where not told
+    int64_t output_period = 0;                    // from wl_output's mode
+    int64_t count = 0;                            // refreshes so far, as the callbacks count them
+    int64_t last_done = 0;                        // when the latest callback was due, smoothed onto the refreshes
     bool any_done = false;
     bool lost = false; // the callbacks stopped: the clock keeps time
 };

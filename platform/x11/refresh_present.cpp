@@ -28,10 +28,6 @@ constexpr uint32_t now_serial = 0, refresh_serial = 1;
 // The fewest refreshes the period is measured over.
 constexpr int64_t period_span = 4;
 
-// How long after its refresh a frame may still go up before the server is
-// taken for one that stopped refreshing the window.
-constexpr int64_t late_ns = 100000000;
-
 Bool is_present_event(Display *, XEvent *event, XPointer opcode)
 {
     return event->type == GenericEvent && event->xcookie.extension == *reinterpret_cast<int *>(opcode);
@@ -221,7 +217,7 @@ void RefreshPresent::probe()
 
 bool RefreshPresent::wait_until(const std::function<bool()> &done, int64_t due)
 {
-    const int64_t deadline = due + std::max(late_ns, 4 * clock.period);
+    const int64_t deadline = due + beat_lost_after(clock.period);
     for (;;) {
         take_present_events();
         if (done())

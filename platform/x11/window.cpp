@@ -261,18 +261,18 @@ void X11Window::present_on_beat()
         show_last_picture();
         return;
     }
-    const Placement at{0, 0, placement.width, placement.height};
+    // The pixmap is the picture's place in the window: drawn whole, from (0, 0).
+    const int w = placement.width, h = placement.height;
     if (server_draws)
         server_scale->show(shown, placement, back.picture);
     else if (back.pixels)
         // Into the memory the server copies the window from at the refresh:
         // its one copy, as a put was.
-        scale_picture(shown.pixels, console_width, console_height, shown.pitch, console_format, back.pixels,
-                      at.width, at.height, back.pitch, display_format, 0, 0, at.width, at.height);
+        scale_picture(shown.pixels, console_width, console_height, shown.pitch, console_format, back.pixels, w, h,
+                      back.pitch, display_format, 0, 0, w, h);
     else
         image->show(back.pixmap, gc, shown.pixels, console_width, console_height, shown.pitch, console_format,
-                    route.frames == FrameHome::window_images ? shown.buffer : -1, at.x, at.y, at.width,
-                    at.height);
+                    route.frames == FrameHome::window_images ? shown.buffer : -1, 0, 0, w, h);
     refresh->present(placement.x, placement.y, refresh->next());
 }
 
